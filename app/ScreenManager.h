@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+
+#include <array>
+
+namespace kelumo {
+
+class RandomSource;
+class Screen;
+
+enum class ScreenId { Form1, Form2, Form3, Form4, Form5 };
+
+// Owns the five screens, one instance each, created on first opening, and
+// carries out every move between them. When a close leaves no screen
+// visible, the run is over.
+class ScreenManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ScreenManager(RandomSource &random, double scale = 1.0);
+    ~ScreenManager() override;
+
+    void start();
+
+    void open(ScreenId id);
+    void hide(ScreenId id);
+    void close(ScreenId id);
+
+    // The screen, or null while it is closed.
+    Screen *screen(ScreenId id) const;
+    template<typename Form>
+    Form *form(ScreenId id) const { return static_cast<Form *>(screen(id)); }
+
+signals:
+    void finished();
+
+private:
+    Screen *create(ScreenId id);
+    void navigate(ScreenId from, ScreenId to);
+    void finish();
+
+    RandomSource &m_random;
+    double m_scale;
+    std::array<QPointer<Screen>, 5> m_screens;
+};
+
+} // namespace kelumo

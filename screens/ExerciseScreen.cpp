@@ -1,0 +1,99 @@
+#include "screens/ExerciseScreen.h"
+
+#include "drill/QuestionGenerator.h"
+#include "screens/Label.h"
+
+namespace kelumo {
+
+class ExerciseScreen::LabelText final : public TextRole
+{
+public:
+    explicit LabelText(Label *label) : m_label(*label) {}
+
+    void setText(std::string_view text) override
+    {
+        m_label.setCaption(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    }
+    void setShown(bool shown) override { m_label.setVisible(shown); }
+
+private:
+    Label &m_label;
+};
+
+class ExerciseScreen::TimerPause final : public PauseRole
+{
+public:
+    explicit TimerPause(QTimer &timer) : m_timer(timer) {}
+
+    void start() override { m_timer.start(); }
+    void stop() override { m_timer.stop(); }
+
+private:
+    QTimer &m_timer;
+};
+
+ExerciseScreen::ExerciseScreen(const WindowDesign &design, std::span<const Control> controls,
+                               const char *homeLabel, RandomSource &random, double scale)
+    : Screen(design, controls, scale)
+    , m_random(random)
+    , m_feedback(std::make_unique<LabelText>(label("Label3")))
+    , m_rightCounter(std::make_unique<LabelText>(label("Label4")))
+    , m_wrongCounter(std::make_unique<LabelText>(label("Label5")))
+    , m_questionCounter(std::make_unique<LabelText>(label("Label6")))
+    , m_grade(std::make_unique<LabelText>(label("Label9")))
+    , m_pause(std::make_unique<TimerPause>(m_timer1))
+{
+    m_timer1.setObjectName(QStringLiteral("Timer1"));
+    m_timer1.setInterval(kPauseMilliseconds);
+    m_timer1.setTimerType(Qt::PreciseTimer);
+    m_timer1.setSingleShot(true);
+    connect(&m_timer1, &QTimer::timeout, this, &ExerciseScreen::timer1Timer);
+
+    label("Label3")->hide();
+    connect(clickableLabel(homeLabel), &ClickableLabel::clicked, this, &ExerciseScreen::homeRequested);
+
+    m_score = std::make_unique<ScoreBoard>(ScoreControls{*m_feedback, *m_rightCounter, *m_wrongCounter,
+                                                         *m_questionCounter, *m_grade, *m_pause});
+}
+
+ExerciseScreen::~ExerciseScreen() = default;
+
+void ExerciseScreen::load()
+{
+    setKeyPreview(true);
+    showQuestion();
+    m_score->countQuestion();
+}
+
+void ExerciseScreen::timer1Timer()
+{
+    m_score->hideFeedback();
+    resetAnswer();
+    setKeyPreview(true);
+    showQuestion();
+    m_score->countQuestion();
+    m_score->stopPause();
+}
+
+Question ExerciseScreen::drawQuestion()
+{
+    return QuestionGenerator(m_random).draw();
+}
+
+std::optional<DecimalNumber> ExerciseScreen::readNumber(const QString &text)
+{
+    return DecimalNumber::read(
+        std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()), static_cast<std::size_t>(text.size())));
+}
+
+void ExerciseScreen::answer(bool right)
+{
+    if (right)
+        m_score->recordRight();
+    else
+        m_score->recordWrong(m_question->product());
+    m_score->showGrade();
+    m_score->startPause();
+}
+
+} // namespace kelumo

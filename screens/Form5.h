@@ -1,0 +1,21 @@
+#pragma once
+
+#include "screens/Screen.h"
+
+namespace kelumo {
+
+// The menu: three exercises and the exit label.
+class Form5 : public Screen
+{
+    Q_OBJECT
+
+public:
+    explicit Form5(double scale = 1.0);
+
+signals:
+    void decimalPointChosen();  // Label2
+    void productChoiceChosen(); // Label3
+    void trueOrFalseChosen();   // Label4
+};
+
+} // namespace kelumo

@@ -1,0 +1,77 @@
+#include "screens/Label.h"
+
+#include <QtGui/QFont>
+#include <QtGui/QMouseEvent>
+
+#include <algorithm>
+
+namespace kelumo {
+
+Label::Label(const Control &design, double scale, QWidget *parent)
+    : QLabel(parent)
+    , m_designRect(twipsToPixels(design.left, design.top, design.width, design.height, scale))
+    , m_anchor(design.align)
+{
+    setObjectName(QString::fromLatin1(design.name));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAutoFillBackground(false);
+    setFocusPolicy(Qt::NoFocus);
+    setTextFormat(Qt::PlainText);
+    setWordWrap(false);
+    setLayoutDirection(design.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    switch (design.align) {
+    case Align::Left: setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter); break;
+    case Align::Centre: setAlignment(Qt::AlignCenter); break;
+    case Align::Right: setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter); break;
+    }
+
+    QFont font(QStringLiteral("Arabic Transparent"));
+    font.setPixelSize(pointsToPixels(design.points, scale));
+    font.setBold(true);
+    setFont(font);
+
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText, QColor::fromRgb(design.colour));
+    setPalette(colours);
+
+    setCaption(QString::fromUtf8(design.caption));
+}
+
+void Label::setCaption(const QString &text)
+{
+    setText(text);
+    fitToText();
+}
+
+void Label::fitToText()
+{
+    const QSize size = sizeHint();
+    int x = m_designRect.left();
+    switch (m_anchor) {
+    case Align::Left: break;
+    case Align::Centre: x = m_designRect.left() + (m_designRect.width() - size.width()) / 2; break;
+    case Align::Right: x = m_designRect.left() + m_designRect.width() - size.width(); break;
+    }
+    if (const QWidget *window = parentWidget()) {
+        x = std::min(x, window->width() - size.width());
+        x = std::max(x, 0);
+    }
+    setGeometry(x, m_designRect.top(), size.width(), size.height());
+}
+
+void ClickableLabel::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void ClickableLabel::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    event->accept();
+    if (click)
+        emit clicked();
+}
+
+} // namespace kelumo

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "screens/Design.h"
+
+#include <QtWidgets/QLabel>
+
+namespace kelumo {
+
+// A transparent label that sizes itself to its text on one line and keeps
+// its design anchor when the text changes: the centre line of a centred
+// label, the right edge of a right-aligned one, the left edge of a
+// left-aligned one. It never leaves its window.
+class Label : public QLabel
+{
+    Q_OBJECT
+
+public:
+    Label(const Control &design, double scale, QWidget *parent);
+
+    void setCaption(const QString &text);
+    QRect designRect() const { return m_designRect; }
+    Align anchor() const { return m_anchor; }
+
+    void fitToText();
+
+private:
+    QRect m_designRect;
+    Align m_anchor;
+};
+
+// A label that reports clicks on its text; it never takes the focus.
+class ClickableLabel : public Label
+{
+    Q_OBJECT
+
+public:
+    using Label::Label;
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    bool m_pressed = false;
+};
+
+} // namespace kelumo

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "screens/Design.h"
+
+#include <QtWidgets/QWidget>
+
+#include <span>
+
+class QLineEdit;
+class QPushButton;
+
+namespace kelumo {
+
+class Label;
+class ClickableLabel;
+class Shape;
+
+// One of the program's fixed-size, borderless windows, built from its
+// design table. With key preview on, the screen sees the character of every
+// key before the focused control does, and the key then goes on to it.
+class Screen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    Screen(const WindowDesign &design, std::span<const Control> controls, double scale = 1.0);
+
+    double designScale() const { return m_scale; }
+    bool keyPreview() const { return m_keyPreview; }
+    void setKeyPreview(bool on) { m_keyPreview = on; }
+
+    // Runs before the screen is first shown; only exercises have one.
+    virtual void load() {}
+
+    // Shows the window and makes it the active window.
+    void present();
+
+    Label *label(const char *name) const;
+    ClickableLabel *clickableLabel(const char *name) const;
+
+    // The character code a key press carries (27 Esc, 13 Enter), or 0 for a
+    // key that makes no character.
+    static int characterOf(const QKeyEvent &event);
+
+signals:
+    // Esc or the window system asked to close the screen.
+    void closeRequested();
+
+protected:
+    virtual void keyPress(int character);
+    virtual bool closable() const { return true; }
+
+    int px(int twips) const;
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    double m_scale;
+    bool m_keyPreview = false;
+    bool m_watchingWindow = false;
+};
+
+} // namespace kelumo

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QtCore/Qt>
+
+class QWidget;
+
+namespace kelumo {
+
+// Window flags of every screen: no border, no title bar, no system menu.
+Qt::WindowFlags windowFlagsForScreens();
+
+// Keeps a shown window out of the taskbar and the pager. Qt has no portable
+// call for it; the window system's own hint is set on every show.
+void keepOutOfTaskbar(QWidget &window);
+
+} // namespace kelumo
