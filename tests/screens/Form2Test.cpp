@@ -1,0 +1,201 @@
+#include "ScreenTesting.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtWidgets/QLineEdit>
+
+namespace kelumo::testing {
+namespace {
+
+const QString kRight = qs("أحسنت إجابة صحيحة ");
+const QString kWrongFor1035 = qs("أخطأت الاجابة الصحيحة هي  1.035");
+
+// Form2 on its own, opened on the question 2.3 × 0.45 (product 1.035).
+class DecimalPoint : public ::testing::Test
+{
+protected:
+    ScriptedRandom random{numbersFor(1, 23, 45)};
+    Form2 form{random};
+
+    void SetUp() override
+    {
+        form.load();
+        form.present();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    }
+
+    QString text(const char *name) const { return form.label(name)->text(); }
+    bool feedbackShown() const { return form.label("Label3")->isVisible(); }
+    void enter(const QString &answer)
+    {
+        form.text1()->setText(answer);
+        press(&form, Qt::Key_Return);
+    }
+};
+
+TEST_F(DecimalPoint, OpensOnItsFirstQuestion)
+{
+    EXPECT_EQ(text("Label1"), qs("إذا علمت ان 23×45=1035"));
+    EXPECT_EQ(text("Label2"), qs("فإن  2.3×0.45="));
+    EXPECT_EQ(text("Label6"), qs("عدد الأسئلة :  1"));
+    EXPECT_EQ(text("Label4"), qs(" عدد الاجابات الصحيحة : 0"));
+    EXPECT_EQ(text("Label5"), qs("عدد الاجابات الخاطئة :  0"));
+    EXPECT_EQ(text("Label9"), qs("التقدير"));
+    EXPECT_FALSE(feedbackShown());
+    EXPECT_TRUE(form.keyPreview());
+    EXPECT_EQ(random.reseeds(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), form.text1());
+    EXPECT_TRUE(form.text1()->text().isEmpty());
+    EXPECT_FALSE(form.timer1().isActive());
+    EXPECT_EQ(form.timer1().interval(), 2500);
+    EXPECT_EQ(form.timer1().timerType(), Qt::PreciseTimer);
+}
+
+TEST_F(DecimalPoint, TypedKeysOnlyEditTheTextBox)
+{
+    type(&form, "10.x5");
+    press(&form, Qt::Key_Backspace);
+    press(&form, Qt::Key_Backspace);
+    type(&form, "35 ");
+    EXPECT_EQ(form.text1()->text(), QStringLiteral("10.35 "));
+    EXPECT_FALSE(feedbackShown());
+    EXPECT_EQ(form.scoreBoard().rightAnswers() + form.scoreBoard().wrongAnswers(), 0u);
+    EXPECT_FALSE(form.timer1().isActive());
+}
+
+TEST_F(DecimalPoint, EnterJudgesTheTypedNumber)
+{
+    const struct
+    {
+        const char *typed;
+        bool right;
+    } answers[] = {
+        {"1.035", true},  {"1.0350", true}, {"01.035", true}, {"  1.035", true}, {"1.035 and more", true},
+        {"\t+1.035", true}, {"1,035", false}, {"1035", false},  {"10.35", false}, {"", false},
+        {"   ", false},   {"a", false},     {"-1.035", false}, {".", false},    {"0.1035", false},
+    };
+    std::uint32_t right = 0, wrong = 0;
+    for (const auto &answer : answers) {
+        SCOPED_TRACE(answer.typed);
+        enter(qs(answer.typed));
+        (answer.right ? right : wrong) += 1;
+        EXPECT_EQ(text("Label3"), answer.right ? kRight : kWrongFor1035);
+        EXPECT_TRUE(feedbackShown());
+        EXPECT_EQ(form.scoreBoard().rightAnswers(), right);
+        EXPECT_EQ(form.scoreBoard().wrongAnswers(), wrong);
+        EXPECT_EQ(form.text1()->text(), qs(answer.typed)) << "Enter leaves the text as it was";
+        EXPECT_TRUE(form.timer1().isActive());
+    }
+    EXPECT_EQ(form.scoreBoard().questionsAsked(), 1u) << "no answer draws a question";
+}
+
+TEST_F(DecimalPoint, WorkedExampleScoresAndMovesOn)
+{
+    type(&form, "1.035");
+    press(&form, Qt::Key_Return);
+    EXPECT_EQ(text("Label3"), kRight);
+    EXPECT_EQ(text("Label4"), qs("عدد الاجابات الصحيحة :  1"));
+    EXPECT_EQ(text("Label5"), qs("عدد الاجابات الخاطئة :  0"));
+    EXPECT_EQ(text("Label9"), qs("ممتاز"));
+    EXPECT_EQ(form.text1()->text(), QStringLiteral("1.035"));
+
+    random.push(numbersFor(0, 9, 9));
+    form.timer1Timer();
+    EXPECT_FALSE(feedbackShown());
+    EXPECT_TRUE(form.text1()->text().isEmpty());
+    EXPECT_EQ(text("Label1"), qs("إذا علمت ان 9×9=81"));
+    EXPECT_EQ(text("Label2"), qs("فإن  0.9×0.9="));
+    EXPECT_EQ(text("Label6"), qs("عدد الأسئلة :  2"));
+    EXPECT_EQ(text("Label4"), qs("عدد الاجابات الصحيحة :  1"));
+    EXPECT_EQ(text("Label9"), qs("ممتاز"));
+    EXPECT_FALSE(form.timer1().isActive());
+
+    type(&form, "0.81");
+    press(&form, Qt::Key_Enter);
+    EXPECT_EQ(text("Label3"), kRight);
+    EXPECT_EQ(form.scoreBoard().rightAnswers(), 2u);
+}
+
+TEST_F(DecimalPoint, AnswersDuringThePauseCountAgain)
+{
+    type(&form, "10.35");
+    press(&form, Qt::Key_Return);
+    press(&form, Qt::Key_Return);
+    EXPECT_EQ(form.scoreBoard().wrongAnswers(), 2u);
+    EXPECT_EQ(text("Label9"), qs("راسب ، لماذا ؟ "));
+
+    // Corrected during the pause: judged against the same question.
+    form.text1()->selectAll();
+    type(&form, "1.035");
+    press(&form, Qt::Key_Return);
+    EXPECT_EQ(text("Label3"), kRight);
+    EXPECT_EQ(form.scoreBoard().rightAnswers(), 1u);
+    EXPECT_EQ(form.scoreBoard().wrongAnswers(), 2u);
+    EXPECT_EQ(text("Label9"), qs("ممتاز")) << "one right of one question shown";
+    EXPECT_EQ(random.left(), 0u) << "nothing drawn before the pause ends";
+}
+
+TEST_F(DecimalPoint, RealPauseLastsTwoAndAHalfSeconds)
+{
+    random.push(numbersFor(5, 12, 34));
+    QElapsedTimer clock;
+    type(&form, "1");
+    press(&form, Qt::Key_Return);
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!feedbackShown(), 4000);
+    EXPECT_GE(clock.elapsed(), 2500);
+    EXPECT_EQ(text("Label2"), qs("فإن  12×3.4="));
+    EXPECT_EQ(text("Label6"), qs("عدد الأسئلة :  2"));
+    EXPECT_TRUE(form.text1()->text().isEmpty());
+    EXPECT_FALSE(form.timer1().isActive());
+}
+
+// The text box is the program's only free input: whatever is in it is
+// judged at once, and the screen goes on working.
+TEST_F(DecimalPoint, BadInputIsJudgedWrongWithTheProductNamed)
+{
+    const QString megabyte(1 << 20, QLatin1Char('7'));
+    const QString junk = QString(1 << 20, QChar(0x202E));
+    const struct
+    {
+        const char *name;
+        QString typed;
+    } inputs[] = {
+        {"a megabyte of digits", megabyte},
+        {"a megabyte of bidi overrides", junk},
+        {"control characters", QStringLiteral("\x01\x02\x1b\x7f1.035")},
+        {"bidi marks first", qs("\u200f1.035")},
+        {"Arabic-Indic digits", qs("١٫٠٣٥")},
+        {"Arabic decimal separator", qs("1٫035")},
+        {"a comma", QStringLiteral("1,035")},
+        {"emoji", qs("😀1.035")},
+        {"25 digits", QString(25, QLatin1Char('1'))},
+        {"20 places", QStringLiteral("1.03500000000000000001")},
+        {"a zero", QStringLiteral("0")},
+    };
+    std::uint32_t wrong = 0;
+    for (const auto &input : inputs) {
+        SCOPED_TRACE(input.name);
+        enter(input.typed);
+        EXPECT_EQ(text("Label3"), kWrongFor1035);
+        EXPECT_EQ(form.scoreBoard().wrongAnswers(), ++wrong);
+        EXPECT_EQ(form.text1()->text().size(), input.typed.size()) << "nothing is cut";
+    }
+    enter(QStringLiteral("1.035") + junk);
+    EXPECT_EQ(text("Label3"), kRight) << "reading stops where the number ends";
+
+    random.push(numbersFor(1, 23, 45));
+    form.timer1Timer();
+    EXPECT_TRUE(form.text1()->text().isEmpty());
+    enter(QStringLiteral("1.035"));
+    EXPECT_EQ(text("Label3"), kRight);
+}
+
+TEST_F(DecimalPoint, TextBoxHasNoLengthLimit)
+{
+    const QString longText(100000, QLatin1Char('5'));
+    form.text1()->setText(longText);
+    EXPECT_EQ(form.text1()->text(), longText);
+}
+
+} // namespace
+} // namespace kelumo::testing

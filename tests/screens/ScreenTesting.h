@@ -1,0 +1,98 @@
+#pragma once
+
+#include "app/ScreenManager.h"
+#include "screens/Form1.h"
+#include "screens/Form2.h"
+#include "screens/Form3.h"
+#include "screens/Form4.h"
+#include "screens/Form5.h"
+#include "screens/Label.h"
+#include "support/ScriptedRandom.h"
+
+#include <QtGui/QWindow>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+
+#include <gtest/gtest.h>
+
+namespace kelumo::testing {
+
+inline QString qs(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// A key as the pupil presses it: through the window, so that the screen's
+// key preview sees it before the focused control.
+inline void press(QWidget *screen, Qt::Key key)
+{
+    QTest::keyClick(screen->windowHandle(), key);
+}
+
+inline void type(QWidget *screen, const char *ascii)
+{
+    for (const char *c = ascii; *c; ++c)
+        QTest::keyClick(screen->windowHandle(), *c);
+}
+
+inline void click(QWidget *widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+// Lets deferred deletions and queued signals run.
+inline void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// The running program with a scripted random source; the splash's timer is
+// fired through its handler unless a test lets it run.
+class ShellTest : public ::testing::Test
+{
+protected:
+    ScriptedRandom random;
+    ScreenManager screens{random};
+    QSignalSpy finished{&screens, &ScreenManager::finished};
+
+    Screen *screen(ScreenId id) const { return screens.screen(id); }
+    Label *label(ScreenId id, const char *name) const { return screens.screen(id)->label(name); }
+    ClickableLabel *clickable(ScreenId id, const char *name) const
+    {
+        return screens.screen(id)->clickableLabel(name);
+    }
+
+    void toMenu();
+    // Opens an exercise from the menu; its first question is the one scripted.
+    void openFromMenu(ScreenId exercise, std::vector<double> numbers);
+
+    void TearDown() override { settle(); }
+};
+
+inline const char *menuEntryFor(ScreenId exercise)
+{
+    switch (exercise) {
+    case ScreenId::Form2: return "Label2";
+    case ScreenId::Form4: return "Label3";
+    case ScreenId::Form3: return "Label4";
+    default: return nullptr;
+    }
+}
+
+inline void ShellTest::toMenu()
+{
+    screens.start();
+    screens.form<Form1>(ScreenId::Form1)->timer1Timer();
+}
+
+inline void ShellTest::openFromMenu(ScreenId exercise, std::vector<double> numbers)
+{
+    if (!screen(ScreenId::Form5))
+        toMenu();
+    random.push(std::move(numbers));
+    click(clickable(ScreenId::Form5, menuEntryFor(exercise)));
+}
+
+} // namespace kelumo::testing
