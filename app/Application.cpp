@@ -1,5 +1,7 @@
 #include "app/Application.h"
 
+#include "screens/Accessibility.h"
+
 #include <QtGui/QFont>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStyleFactory>
@@ -32,6 +34,8 @@ void setUpApplication(QApplication &application)
     QFont::insertSubstitutions(QStringLiteral("Arabic Transparent"),
                                {QStringLiteral("Noto Naskh Arabic UI"), QStringLiteral("Noto Naskh Arabic"),
                                 QStringLiteral("Noto Sans Arabic"), QStringLiteral("DejaVu Sans")});
+
+    installAccessibility();
 }
 
 } // namespace kelumo

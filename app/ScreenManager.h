@@ -20,7 +20,8 @@ class ScreenManager : public QObject
     Q_OBJECT
 
 public:
-    explicit ScreenManager(RandomSource &random, double scale = 1.0);
+    // Scale 0 fits each screen onto the desktop when it first opens.
+    explicit ScreenManager(RandomSource &random, double scale = 0);
     ~ScreenManager() override;
 
     void start();

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QtGui/QRgb>
 #include <QtCore/QRect>
+#include <QtGui/QFont>
+#include <QtGui/QRgb>
 
 namespace kelumo {
 
@@ -14,6 +15,14 @@ QRect twipsToPixels(int left, int top, int width, int height, double scale = 1.0
 
 // Font sizes are given in points; pixels keep them on the twips' scale.
 int pointsToPixels(double points, double scale = 1.0);
+
+// The font of every text: "Arabic Transparent", bold, or the nearest font
+// on the machine, sized so that its texts take the widths the design gives.
+QFont designFont(double points, double scale = 1.0);
+
+// How much wider than the design's font the nearest available font sets
+// the same text, on average.
+double substituteWidthRatio();
 
 enum class Kind {
     Label,          // text only
@@ -43,6 +52,7 @@ struct Control
 
 struct WindowDesign
 {
+    const char *title; // UTF-8; what assistive technology calls the window
     int width, height; // twips
     QRgb background;
     bool rightToLeft;

@@ -1,6 +1,7 @@
 #include "screens/ExerciseScreen.h"
 
 #include "drill/QuestionGenerator.h"
+#include "screens/Accessibility.h"
 #include "screens/Label.h"
 
 namespace kelumo {
@@ -14,7 +15,12 @@ public:
     {
         m_label.setCaption(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     }
-    void setShown(bool shown) override { m_label.setVisible(shown); }
+    void setShown(bool shown) override
+    {
+        m_label.setVisible(shown);
+        if (shown)
+            announce(&m_label);
+    }
 
 private:
     Label &m_label;

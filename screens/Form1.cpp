@@ -4,7 +4,7 @@ namespace kelumo {
 
 namespace {
 
-constexpr WindowDesign kWindow = {6270, 6870, 0x400000, false};
+constexpr WindowDesign kWindow = {"Kelumo", 6270, 6870, 0x400000, false};
 
 constexpr Control kControls[] = {
     // kind, name, left, top, width, height, caption, colour, points, alignment, right to left
@@ -13,7 +13,7 @@ constexpr Control kControls[] = {
     {Kind::Label, "Label2", 1125, 1200, 4035, 645, "Kelumo", 0xFFFFFF, 27.75, Align::Centre, true},
     {Kind::Label, "Label3", 1005, 1920, 4395, 645, "للصف السادس الابتدائي", 0xFF80FF, 27.75, Align::Centre, true},
     {Kind::Label, "Label4", 1200, 2760, 3885, 645, "الفصل الدراسي الأول", 0xC0FFFF, 27.75, Align::Centre, true},
-    {Kind::Label, "Label5", 195, 4200, 5655, 645, "حقوق النشر © 2026 فريق Kelumo", 0xFFC0C0, 27.75, Align::Centre, true},
+    {Kind::Label, "Label5", 195, 4200, 5655, 645, "© 2026 فريق Kelumo", 0xFFC0C0, 27.75, Align::Centre, true},
     {Kind::Label, "Label7", 1575, 4920, 3135, 270, "Works offline and stores nothing", 0xFFC080, 11.25, Align::Left, false},
     {Kind::Label, "Label8", 165, 5280, 5940, 270, "Version 1.00, free software under the MIT License", 0xFFC080, 11.25, Align::Left, false},
     {Kind::Label, "Label6", 2055, 5640, 2160, 270, "الإصدار 1.00", 0xFFC080, 11.25, Align::Left, true},
@@ -29,7 +29,6 @@ Form1::Form1(double scale)
     : Screen(kWindow, kControls, scale)
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Kelumo"));
     m_timer1.setObjectName(QStringLiteral("Timer1"));
     m_timer1.setInterval(kSplashMilliseconds);
     m_timer1.setTimerType(Qt::PreciseTimer);

@@ -14,7 +14,7 @@ class Form1 : public Screen
 public:
     static constexpr int kSplashMilliseconds = 3000;
 
-    explicit Form1(double scale = 1.0);
+    explicit Form1(double scale = kFitToDesktop);
 
     QTimer &timer1() { return m_timer1; }
 

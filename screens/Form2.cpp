@@ -8,7 +8,7 @@ namespace kelumo {
 
 namespace {
 
-constexpr WindowDesign kWindow = {12000, 9000, 0x000000, true};
+constexpr WindowDesign kWindow = {"اكتب العلامة العشرية لناتج الضرب", 12000, 9000, 0x000000, true};
 
 constexpr Control kControls[] = {
     // kind, name, left, top, width, height, caption, colour, points, alignment, right to left
@@ -30,7 +30,7 @@ Form2::Form2(RandomSource &random, double scale)
     , m_text1(findChild<QLineEdit *>(QStringLiteral("Text1")))
 {
     setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QStringLiteral("Kelumo"));
+    m_text1->setAccessibleName(QString::fromUtf8("ناتج الضرب"));
     m_text1->setFocus();
 }
 

@@ -12,7 +12,7 @@ class Form2 : public ExerciseScreen
     Q_OBJECT
 
 public:
-    Form2(RandomSource &random, double scale = 1.0);
+    Form2(RandomSource &random, double scale = kFitToDesktop);
 
     QLineEdit *text1() const { return m_text1; }
 

@@ -7,7 +7,7 @@ namespace kelumo {
 
 namespace {
 
-constexpr WindowDesign kWindow = {12000, 9000, 0x000000, true};
+constexpr WindowDesign kWindow = {"اختر علامة صح و علامة خطأ", 12000, 9000, 0x000000, true};
 
 constexpr Control kControls[] = {
     // kind, name, left, top, width, height, caption, colour, points, alignment, right to left
@@ -31,7 +31,6 @@ Form3::Form3(RandomSource &random, double scale)
     : ExerciseScreen(kWindow, kControls, "Label11", random, scale)
 {
     setObjectName(QStringLiteral("Form3"));
-    setWindowTitle(QStringLiteral("Kelumo"));
     connect(clickableLabel("Label7"), &ClickableLabel::clicked, this, [this] { judge('t'); });
     connect(clickableLabel("Label8"), &ClickableLabel::clicked, this, [this] { judge('f'); });
 }

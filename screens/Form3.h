@@ -10,7 +10,7 @@ class Form3 : public ExerciseScreen
     Q_OBJECT
 
 public:
-    Form3(RandomSource &random, double scale = 1.0);
+    Form3(RandomSource &random, double scale = kFitToDesktop);
 
     // The value shown at the end of the statement, and whether it is the
     // product: "t" or "f".

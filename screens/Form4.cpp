@@ -8,7 +8,7 @@ namespace kelumo {
 
 namespace {
 
-constexpr WindowDesign kWindow = {12000, 9000, 0x000000, true};
+constexpr WindowDesign kWindow = {"اختر ناتج الضرب الصحيح", 12000, 9000, 0x000000, true};
 
 constexpr Control kControls[] = {
     // kind, name, left, top, width, height, caption, colour, points, alignment, right to left
@@ -58,7 +58,6 @@ Form4::Form4(RandomSource &random, double scale)
                  findChild<QPushButton *>(QStringLiteral("Command3"))}
 {
     setObjectName(QStringLiteral("Form4"));
-    setWindowTitle(QStringLiteral("Kelumo"));
     for (QPushButton *button : m_commands)
         connect(button, &QPushButton::clicked, this, [this, button] { judge(button); });
     m_commands[0]->setFocus();

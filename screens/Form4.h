@@ -14,7 +14,7 @@ class Form4 : public ExerciseScreen
     Q_OBJECT
 
 public:
-    Form4(RandomSource &random, double scale = 1.0);
+    Form4(RandomSource &random, double scale = kFitToDesktop);
 
     // Command1 (right), Command2 (middle), Command3 (left).
     QPushButton *command(int index) const { return m_commands.at(static_cast<std::size_t>(index)); }

@@ -6,7 +6,7 @@ namespace kelumo {
 
 namespace {
 
-constexpr WindowDesign kWindow = {12000, 9000, 0x000000, true};
+constexpr WindowDesign kWindow = {"Kelumo", 12000, 9000, 0x000000, true};
 
 // The title is anchored at its centre: the design centres it in the window.
 constexpr Control kControls[] = {
@@ -27,7 +27,6 @@ Form5::Form5(double scale)
     : Screen(kWindow, kControls, scale)
 {
     setObjectName(QStringLiteral("Form5"));
-    setWindowTitle(QStringLiteral("Kelumo"));
     connect(clickableLabel("Label2"), &ClickableLabel::clicked, this, &Form5::decimalPointChosen);
     connect(clickableLabel("Label3"), &ClickableLabel::clicked, this, &Form5::productChoiceChosen);
     connect(clickableLabel("Label4"), &ClickableLabel::clicked, this, &Form5::trueOrFalseChosen);

@@ -10,7 +10,7 @@ class Form5 : public Screen
     Q_OBJECT
 
 public:
-    explicit Form5(double scale = 1.0);
+    explicit Form5(double scale = kFitToDesktop);
 
 signals:
     void decimalPointChosen();  // Label2

@@ -1,6 +1,5 @@
 #include "screens/Label.h"
 
-#include <QtGui/QFont>
 #include <QtGui/QMouseEvent>
 
 #include <algorithm>
@@ -25,10 +24,7 @@ Label::Label(const Control &design, double scale, QWidget *parent)
     case Align::Right: setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter); break;
     }
 
-    QFont font(QStringLiteral("Arabic Transparent"));
-    font.setPixelSize(pointsToPixels(design.points, scale));
-    font.setBold(true);
-    setFont(font);
+    setFont(designFont(design.points, scale));
 
     QPalette colours = palette();
     colours.setColor(QPalette::WindowText, QColor::fromRgb(design.colour));

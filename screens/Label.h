@@ -36,6 +36,9 @@ class ClickableLabel : public Label
 public:
     using Label::Label;
 
+    // What a click on the label does, for the mouse and for assistive technology.
+    void activate() { emit clicked(); }
+
 signals:
     void clicked();
 

@@ -11,6 +11,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -21,21 +22,26 @@ namespace {
 
 constexpr int kOvalBorderPixels = 6;
 
-QFont designFont(double points, double scale)
-{
-    QFont font(QStringLiteral("Arabic Transparent"));
-    font.setPixelSize(pointsToPixels(points, scale));
-    font.setBold(true);
-    return font;
-}
-
 } // namespace
+
+double Screen::fittingScale(const WindowDesign &design)
+{
+    const QScreen *desktop = QGuiApplication::primaryScreen();
+    if (!desktop)
+        return 1.0;
+    const QRect available = desktop->availableGeometry();
+    const double across = available.width() / (double(design.width) / kTwipsPerPixel);
+    const double down = available.height() / (double(design.height) / kTwipsPerPixel);
+    return std::min({1.0, across, down});
+}
 
 Screen::Screen(const WindowDesign &design, std::span<const Control> controls, double scale)
     : QWidget(nullptr, windowFlagsForScreens())
-    , m_scale(scale)
+    , m_scale(scale > 0 ? scale : fittingScale(design))
 {
+    scale = m_scale;
     setAttribute(Qt::WA_QuitOnClose, false);
+    setWindowTitle(QString::fromUtf8(design.title));
     setFixedSize(twipsToPixels(design.width, scale), twipsToPixels(design.height, scale));
     setLayoutDirection(design.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     QPalette colours = palette();

@@ -23,7 +23,13 @@ class Screen : public QWidget
     Q_OBJECT
 
 public:
-    Screen(const WindowDesign &design, std::span<const Control> controls, double scale = 1.0);
+    // A scale of 0 fits the design onto the desktop: full size where it fits,
+    // otherwise as large as the desktop's available area allows.
+    static constexpr double kFitToDesktop = 0;
+
+    Screen(const WindowDesign &design, std::span<const Control> controls, double scale = kFitToDesktop);
+
+    static double fittingScale(const WindowDesign &design);
 
     double designScale() const { return m_scale; }
     bool keyPreview() const { return m_keyPreview; }
