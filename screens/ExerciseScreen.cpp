@@ -4,6 +4,9 @@
 #include "screens/Accessibility.h"
 #include "screens/Label.h"
 
+#include <algorithm>
+#include <array>
+
 namespace kelumo {
 
 class ExerciseScreen::LabelText final : public TextRole
@@ -56,6 +59,8 @@ ExerciseScreen::ExerciseScreen(const WindowDesign &design, std::span<const Contr
     connect(&m_timer1, &QTimer::timeout, this, &ExerciseScreen::timer1Timer);
 
     label("Label3")->hide();
+    for (const char *counter : {"Label4", "Label5", "Label6", "Label9"})
+        connect(label(counter), &Label::captionChanged, this, &ExerciseScreen::layOutTopRow);
     connect(clickableLabel(homeLabel), &ClickableLabel::clicked, this, &ExerciseScreen::homeRequested);
 
     m_score = std::make_unique<ScoreBoard>(ScoreControls{*m_feedback, *m_rightCounter, *m_wrongCounter,
@@ -84,6 +89,37 @@ void ExerciseScreen::timer1Timer()
 Question ExerciseScreen::drawQuestion()
 {
     return QuestionGenerator(m_random).draw();
+}
+
+void ExerciseScreen::layOutTopRow()
+{
+    // Right to left: right answers, wrong answers, questions, grade. Each
+    // keeps its design place while the row has room; a longer text pushes
+    // its neighbours to the left, and a row too long for the window is set
+    // smaller.
+    const std::array<Label *, 4> row = {label("Label4"), label("Label5"), label("Label6"), label("Label9")};
+    const int gap = px(120);
+    const int margin = px(60);
+    const int room = width() - 2 * margin - gap * int(row.size() - 1);
+    int natural = 0;
+    for (Label *l : row) {
+        l->setFontScale(1.0);
+        natural += l->width();
+    }
+    if (natural > room) {
+        for (Label *l : row)
+            l->setFontScale(double(room) / natural);
+    }
+    int limit = width() - margin;
+    for (Label *l : row) {
+        const int right = std::min(l->x() + l->width(), limit);
+        l->move(right - l->width(), l->y());
+        limit = l->x() - gap;
+    }
+    if (const int overflow = margin - row.back()->x(); overflow > 0) {
+        for (Label *l : row)
+            l->move(l->x() + overflow, l->y());
+    }
 }
 
 std::optional<DecimalNumber> ExerciseScreen::readNumber(const QString &text)

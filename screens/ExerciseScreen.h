@@ -51,6 +51,8 @@ protected:
     static std::optional<DecimalNumber> readNumber(const QString &text);
     RandomSource &random() { return m_random; }
 
+    void layOutTopRow();
+
     // Hands a judged answer to the score board and starts the pause.
     void answer(bool right);
 

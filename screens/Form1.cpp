@@ -25,6 +25,16 @@ constexpr Control kControls[] = {
 
 } // namespace
 
+const WindowDesign &Form1::windowDesign()
+{
+    return kWindow;
+}
+
+std::span<const Control> Form1::controls()
+{
+    return kControls;
+}
+
 Form1::Form1(double scale)
     : Screen(kWindow, kControls, scale)
 {

@@ -16,6 +16,10 @@ public:
 
     explicit Form1(double scale = kFitToDesktop);
 
+    // The design this screen is built from.
+    static const WindowDesign &windowDesign();
+    static std::span<const Control> controls();
+
     QTimer &timer1() { return m_timer1; }
 
     // The Timer event of Timer1.

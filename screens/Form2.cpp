@@ -25,6 +25,16 @@ constexpr Control kControls[] = {
 
 } // namespace
 
+const WindowDesign &Form2::windowDesign()
+{
+    return kWindow;
+}
+
+std::span<const Control> Form2::controls()
+{
+    return kControls;
+}
+
 Form2::Form2(RandomSource &random, double scale)
     : ExerciseScreen(kWindow, kControls, "Label7", random, scale)
     , m_text1(findChild<QLineEdit *>(QStringLiteral("Text1")))

@@ -14,6 +14,10 @@ class Form2 : public ExerciseScreen
 public:
     Form2(RandomSource &random, double scale = kFitToDesktop);
 
+    // The design this screen is built from.
+    static const WindowDesign &windowDesign();
+    static std::span<const Control> controls();
+
     QLineEdit *text1() const { return m_text1; }
 
 protected:

@@ -27,6 +27,16 @@ constexpr const char *kInstruction = "اختر صح او خطأ لتحصل عل�
 
 } // namespace
 
+const WindowDesign &Form3::windowDesign()
+{
+    return kWindow;
+}
+
+std::span<const Control> Form3::controls()
+{
+    return kControls;
+}
+
 Form3::Form3(RandomSource &random, double scale)
     : ExerciseScreen(kWindow, kControls, "Label11", random, scale)
 {

@@ -12,6 +12,10 @@ class Form3 : public ExerciseScreen
 public:
     Form3(RandomSource &random, double scale = kFitToDesktop);
 
+    // The design this screen is built from.
+    static const WindowDesign &windowDesign();
+    static std::span<const Control> controls();
+
     // The value shown at the end of the statement, and whether it is the
     // product: "t" or "f".
     DecimalNumber shownValue() const { return m_shown; }

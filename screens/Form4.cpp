@@ -51,6 +51,16 @@ DecimalNumber valueOf(Offer offer, DecimalNumber p)
 
 } // namespace
 
+const WindowDesign &Form4::windowDesign()
+{
+    return kWindow;
+}
+
+std::span<const Control> Form4::controls()
+{
+    return kControls;
+}
+
 Form4::Form4(RandomSource &random, double scale)
     : ExerciseScreen(kWindow, kControls, "Label7", random, scale)
     , m_commands{findChild<QPushButton *>(QStringLiteral("Command1")),

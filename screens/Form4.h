@@ -16,6 +16,10 @@ class Form4 : public ExerciseScreen
 public:
     Form4(RandomSource &random, double scale = kFitToDesktop);
 
+    // The design this screen is built from.
+    static const WindowDesign &windowDesign();
+    static std::span<const Control> controls();
+
     // Command1 (right), Command2 (middle), Command3 (left).
     QPushButton *command(int index) const { return m_commands.at(static_cast<std::size_t>(index)); }
 

@@ -23,6 +23,16 @@ constexpr Control kControls[] = {
 
 } // namespace
 
+const WindowDesign &Form5::windowDesign()
+{
+    return kWindow;
+}
+
+std::span<const Control> Form5::controls()
+{
+    return kControls;
+}
+
 Form5::Form5(double scale)
     : Screen(kWindow, kControls, scale)
 {

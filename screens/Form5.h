@@ -12,6 +12,10 @@ class Form5 : public Screen
 public:
     explicit Form5(double scale = kFitToDesktop);
 
+    // The design this screen is built from.
+    static const WindowDesign &windowDesign();
+    static std::span<const Control> controls();
+
 signals:
     void decimalPointChosen();  // Label2
     void productChoiceChosen(); // Label3

@@ -10,6 +10,7 @@ Label::Label(const Control &design, double scale, QWidget *parent)
     : QLabel(parent)
     , m_designRect(twipsToPixels(design.left, design.top, design.width, design.height, scale))
     , m_anchor(design.align)
+    , m_designPixelSize(designFont(design.points, scale).pixelSize())
 {
     setObjectName(QString::fromLatin1(design.name));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -37,18 +38,35 @@ void Label::setCaption(const QString &text)
 {
     setText(text);
     fitToText();
+    emit captionChanged();
+}
+
+void Label::setFontScale(double factor)
+{
+    m_fontScale = factor;
+    fitToText();
 }
 
 void Label::fitToText()
 {
-    const QSize size = sizeHint();
+    QFont sized = font();
+    sized.setPixelSize(std::max(1, static_cast<int>(m_designPixelSize * m_fontScale)));
+    setFont(sized);
+    QSize size = sizeHint();
+    // A line wider than its window is set smaller until it fits.
+    const QWidget *window = parentWidget();
+    while (window && size.width() > window->width() && sized.pixelSize() > 1) {
+        sized.setPixelSize(std::max(1, sized.pixelSize() * window->width() / size.width()));
+        setFont(sized);
+        size = sizeHint();
+    }
     int x = m_designRect.left();
     switch (m_anchor) {
     case Align::Left: break;
     case Align::Centre: x = m_designRect.left() + (m_designRect.width() - size.width()) / 2; break;
     case Align::Right: x = m_designRect.left() + m_designRect.width() - size.width(); break;
     }
-    if (const QWidget *window = parentWidget()) {
+    if (window) {
         x = std::min(x, window->width() - size.width());
         x = std::max(x, 0);
     }

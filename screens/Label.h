@@ -23,9 +23,18 @@ public:
 
     void fitToText();
 
+    // Sets the text smaller than the design's font, by a factor up to 1.
+    void setFontScale(double factor);
+    int designPixelSize() const { return m_designPixelSize; }
+
+signals:
+    void captionChanged();
+
 private:
     QRect m_designRect;
     Align m_anchor;
+    int m_designPixelSize;
+    double m_fontScale = 1.0;
 };
 
 // A label that reports clicks on its text; it never takes the focus.

@@ -8,8 +8,12 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
+#include <QtCore/QPointer>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleFactory>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +25,19 @@ namespace kelumo {
 namespace {
 
 constexpr int kOvalBorderPixels = 6;
+
+// Buttons are drawn flat in their own background colour with a raised
+// edge, which the classic style does and the shaded ones do not.
+QStyle *buttonStyle()
+{
+    static QPointer<QStyle> style = [] {
+        QStyle *classic = QStyleFactory::create(QStringLiteral("Windows"));
+        if (classic)
+            classic->setParent(qApp);
+        return classic;
+    }();
+    return style;
+}
 
 } // namespace
 
@@ -81,6 +98,8 @@ Screen::Screen(const WindowDesign &design, std::span<const Control> controls, do
             button->setFont(designFont(control.points, scale));
             button->setLayoutDirection(control.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
             button->setAutoDefault(false);
+            if (QStyle *style = buttonStyle())
+                button->setStyle(style);
             button->setFocusPolicy(Qt::StrongFocus);
             QPalette buttonColours = button->palette();
             buttonColours.setColor(QPalette::Button, QColor::fromRgb(control.colour));

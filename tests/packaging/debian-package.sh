@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Builds the Debian package with CPack and checks its name, control fields
+# and contents.
+set -euo pipefail
+cpack=$1 build=$2 out=$3 expected=$4 version=$5
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+rm -rf "$out"
+mkdir -p "$out"
+if ! "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1; then
+    cat "$out/cpack.log" >&2
+    fail "cpack failed"
+fi
+
+arch=$(dpkg --print-architecture)
+deb=$out/kelumo_${version}_${arch}.deb
+[ -f "$deb" ] || fail "no $(basename "$deb"); made: $(cd "$out" && ls ./*.deb 2>/dev/null)"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = kelumo ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
+[ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
+[ "$(field Section)" = education ] || fail "Section: $(field Section)"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+[ "$(field Description | wc -l)" -gt 1 ] || fail "the description has no long part"
+if long=$(field Description | awk 'length > 80') && [ -n "$long" ]; then
+    fail "description lines longer than 80 characters: $long"
+fi
+
+depends=$(field Depends)
+names=$(sed 's/ *([^)]*)//g; s/ *| */\n/g; s/, */\n/g' <<<"$depends")
+for needed in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 fonts-noto-core; do
+    grep -Fxq "$needed" <<<"$names" || fail "Depends lacks $needed: $depends"
+done
+
+[ "$(field Recommends)" = fonts-noto-ui-core ] || fail "Recommends: $(field Recommends)"
+
+listing=$(dpkg-deb -c "$deb")
+if strangers=$(awk '$2 != "root/root"' <<<"$listing") && [ -n "$strangers" ]; then
+    fail "files not owned by root: $strangers"
+fi
+if ! diff -u --label expected --label packaged \
+        <(grep -v '^#' "$expected" | LC_ALL=C sort) \
+        <(awk '$1 !~ /^d/ {print $6}' <<<"$listing" | sed 's|^\./usr/||' | LC_ALL=C sort); then
+    fail "the packaged files are not the expected ones"
+fi
+
+dpkg-deb -x "$deb" "$out/root"
+if readelf -S "$out/root/usr/bin/kelumo" | grep -q '\.debug_info'; then
+    fail "the packaged program is not stripped"
+fi
+echo "$(basename "$deb"): Depends: $depends"
