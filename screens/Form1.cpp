@@ -15,7 +15,7 @@ constexpr Control kControls[] = {
     {Kind::Label, "Label4", 1200, 2760, 3885, 645, "الفصل الدراسي الأول", 0xC0FFFF, 27.75, Align::Centre, true},
     {Kind::Label, "Label5", 195, 4200, 5655, 645, "© 2026 فريق Kelumo", 0xFFC0C0, 27.75, Align::Centre, true},
     {Kind::Label, "Label7", 1575, 4920, 3135, 270, "Works offline and stores nothing", 0xFFC080, 11.25, Align::Left, false},
-    {Kind::Label, "Label8", 165, 5280, 5940, 270, "Version 1.00, free software under the MIT License", 0xFFC080, 11.25, Align::Left, false},
+    {Kind::Label, "Label8", 165, 5280, 5940, 270, "Free software under the MIT License", 0xFFC080, 11.25, Align::Left, false},
     {Kind::Label, "Label6", 2055, 5640, 2160, 270, "الإصدار 1.00", 0xFFC080, 11.25, Align::Left, true},
     {Kind::Label, "Label9", 3480, 6000, 2205, 270, "للمراسلة بالبريد الالكتروني : ", 0xFFC080, 11.25, Align::Left, true},
     {Kind::Label, "Label10", 840, 6000, 2400, 270, "لا يوجد", 0xFFC080, 11.25, Align::Left, true},

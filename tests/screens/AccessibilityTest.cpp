@@ -1,0 +1,149 @@
+#include "ScreenTesting.h"
+
+#include <QtGui/QAccessible>
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+
+namespace kelumo::testing {
+namespace {
+
+struct Heard
+{
+    QObject *object;
+    QAccessible::Event type;
+};
+
+std::vector<Heard> *recorded = nullptr;
+
+void record(QAccessibleEvent *event)
+{
+    if (recorded)
+        recorded->push_back({event->object(), event->type()});
+}
+
+// What a screen reader is told, through Qt's accessibility interfaces.
+class ScreenReader : public ShellTest
+{
+protected:
+    std::vector<Heard> events;
+
+    void SetUp() override
+    {
+        recorded = &events;
+        QAccessible::installUpdateHandler(record);
+        // As if a screen reader were listening: Qt passes events on only then.
+        platformAccessibility()->setActive(true);
+        ASSERT_TRUE(QAccessible::isActive());
+    }
+    void TearDown() override
+    {
+        QAccessible::installUpdateHandler(nullptr);
+        platformAccessibility()->setActive(false);
+        recorded = nullptr;
+        ShellTest::TearDown();
+    }
+
+    static QPlatformAccessibility *platformAccessibility()
+    {
+        return QGuiApplicationPrivate::platformIntegration()->accessibility();
+    }
+
+    static QAccessibleInterface *of(QObject *object) { return QAccessible::queryAccessibleInterface(object); }
+
+    // Every visible label is read out by its text; the clickable ones are
+    // buttons that can be pressed but never take the focus.
+    static void expectLabelsReadable(Screen *screen)
+    {
+        for (Label *label : screen->findChildren<Label *>()) {
+            if (!label->isVisible())
+                continue;
+            SCOPED_TRACE(label->objectName().toStdString());
+            QAccessibleInterface *reader = of(label);
+            ASSERT_NE(reader, nullptr);
+            EXPECT_EQ(reader->text(QAccessible::Name), label->text());
+            EXPECT_FALSE(reader->state().invisible);
+            if (qobject_cast<ClickableLabel *>(label)) {
+                EXPECT_EQ(reader->role(), QAccessible::Button);
+                ASSERT_NE(reader->actionInterface(), nullptr);
+                EXPECT_EQ(reader->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+                EXPECT_FALSE(reader->state().focusable);
+            } else {
+                EXPECT_EQ(reader->role(), QAccessible::StaticText);
+            }
+        }
+    }
+};
+
+TEST_F(ScreenReader, SeesEveryScreensTexts)
+{
+    screens.start();
+    expectLabelsReadable(screen(ScreenId::Form1));
+    screens.form<Form1>(ScreenId::Form1)->timer1Timer();
+    expectLabelsReadable(screen(ScreenId::Form5));
+    EXPECT_EQ(of(screen(ScreenId::Form5))->text(QAccessible::Name), QStringLiteral("Kelumo"));
+
+    openFromMenu(ScreenId::Form2, numbersFor(1, 23, 45));
+    expectLabelsReadable(screen(ScreenId::Form2));
+    QAccessibleInterface *box = of(screens.form<Form2>(ScreenId::Form2)->text1());
+    EXPECT_EQ(box->role(), QAccessible::EditableText);
+    EXPECT_FALSE(box->text(QAccessible::Name).isEmpty());
+    EXPECT_EQ(of(screen(ScreenId::Form2))->text(QAccessible::Name), qs("اكتب العلامة العشرية لناتج الضرب"));
+    click(clickable(ScreenId::Form2, "Label7"));
+
+    openFromMenu(ScreenId::Form4, numbersFor(1, 23, 45));
+    expectLabelsReadable(screen(ScreenId::Form4));
+    QAccessibleInterface *right = of(screens.form<Form4>(ScreenId::Form4)->command(0));
+    EXPECT_EQ(right->role(), QAccessible::Button);
+    EXPECT_EQ(right->text(QAccessible::Name), QStringLiteral("103.5"));
+    click(clickable(ScreenId::Form4, "Label7"));
+
+    random.push({0.5});
+    openFromMenu(ScreenId::Form3, numbersFor(1, 23, 45));
+    expectLabelsReadable(screen(ScreenId::Form3));
+}
+
+TEST_F(ScreenReader, PressesClickableLabelsWithoutTheMouse)
+{
+    toMenu();
+    random.push(numbersFor(1, 23, 45));
+    random.push({0.5});
+    of(clickable(ScreenId::Form5, "Label4"))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_NE(screen(ScreenId::Form3), nullptr);
+    EXPECT_TRUE(screen(ScreenId::Form3)->isVisible());
+
+    // The marker is "f": pressing false is right.
+    of(clickable(ScreenId::Form3, "Label8"))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(screens.form<Form3>(ScreenId::Form3)->scoreBoard().rightAnswers(), 1u);
+
+    of(clickable(ScreenId::Form3, "Label11"))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(screen(ScreenId::Form5)->isVisible());
+    EXPECT_FALSE(screen(ScreenId::Form3)->isVisible());
+
+    of(clickable(ScreenId::Form5, "Label7"))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(finished.count(), 1);
+}
+
+TEST_F(ScreenReader, HearsTheFeedbackLineWhenItAppears)
+{
+    openFromMenu(ScreenId::Form2, numbersFor(1, 23, 45));
+    auto *form = screens.form<Form2>(ScreenId::Form2);
+    const auto alertsFor = [&](QObject *object) {
+        return std::count_if(events.begin(), events.end(), [&](const Heard &e) {
+            return e.object == object && e.type == QAccessible::Alert;
+        });
+    };
+    QObject *feedback = form->label("Label3");
+    EXPECT_EQ(alertsFor(feedback), 0);
+    form->text1()->setText(QStringLiteral("1"));
+    press(form, Qt::Key_Return);
+    EXPECT_EQ(alertsFor(feedback), 1);
+    EXPECT_EQ(of(feedback)->text(QAccessible::Name), qs("أخطأت الاجابة الصحيحة هي  1.035"));
+    press(form, Qt::Key_Return);
+    EXPECT_EQ(alertsFor(feedback), 2) << "each answer is announced, also during the pause";
+}
+
+} // namespace
+} // namespace kelumo::testing
