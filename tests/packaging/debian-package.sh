@@ -30,11 +30,9 @@ fi
 
 depends=$(field Depends)
 names=$(sed 's/ *([^)]*)//g; s/ *| */\n/g; s/, */\n/g' <<<"$depends")
-for needed in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 fonts-noto-core; do
+for needed in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 fonts-noto-core fonts-noto-ui-core; do
     grep -Fxq "$needed" <<<"$names" || fail "Depends lacks $needed: $depends"
 done
-
-[ "$(field Recommends)" = fonts-noto-ui-core ] || fail "Recommends: $(field Recommends)"
 
 listing=$(dpkg-deb -c "$deb")
 if strangers=$(awk '$2 != "root/root"' <<<"$listing") && [ -n "$strangers" ]; then
