@@ -40,6 +40,11 @@ const Exercise kExercises[] = {
      [](Screen *s) { click(s->clickableLabel("Label7")); }, [](Screen *s) { click(s->clickableLabel("Label8")); }},
 };
 
+void PrintTo(const Exercise &exercise, std::ostream *out)
+{
+    *out << exercise.name;
+}
+
 class AnswerPause : public ShellTest, public ::testing::WithParamInterface<Exercise>
 {
 protected:

@@ -41,6 +41,11 @@ const Design kDesigns[] = {
     {"Form3", Form3::windowDesign(), Form3::controls(), makeExercise<Form3>},
 };
 
+void PrintTo(const Design &design, std::ostream *out)
+{
+    *out << design.name;
+}
+
 QRect designRect(const Control &c, double scale)
 {
     return twipsToPixels(c.left, c.top, c.width, c.height, scale);
