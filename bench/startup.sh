@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# Start-up, memory and idle cost of Kelumo beside the floor: the smallest Qt
+# Widgets program that opens a window like Kelumo's splash (bench/floor/).
+# Both run on a private Xvfb display, on the same fonts, in turns.
+#
+#   bench/startup.sh [BUILD_DIR]    (default: build-bench beside the sources)
+#     RUNS=15           start-ups of each program; medians are printed
+#     IDLE_SECONDS=10   length of each idle measurement
+#
+# Start-up: bench/MapWatch.cpp starts the program and reports when the X
+# server maps its first window and when the program first draws into it
+# (a DAMAGE event on that window); "painted" is the time to the splash being
+# visible. Memory: RSS and PSS from /proc/PID/smaps_rollup half a second
+# after Kelumo's menu (its second window) is painted, and after the floor's
+# window is painted. Idle: CPU time (the sum over threads of
+# /proc/PID/task/*/schedstat, and utime+stime from /proc/PID/stat) and
+# wake-ups (voluntary + involuntary context switches of every thread) over
+# IDLE_SECONDS, with Kelumo's menu shown, with each exercise waiting for an
+# answer, and with the floor's window shown.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${1:-$here/build-bench}
+runs=${RUNS:-15}
+idle=${IDLE_SECONDS:-10}
+
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELUMO_BUILD_BENCHMARKS=ON >/dev/null
+cmake --build "$build" --target kelumo kelumo_floor map_watch >/dev/null
+
+kelumo=$build/app/kelumo
+floor=$build/bench/floor/kelumo_floor
+watch=$build/bench/map_watch
+
+work=$(mktemp -d)
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+read -r display <"$work/display"
+export DISPLAY=:$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
+unset WAYLAND_DISPLAY SESSION_MANAGER
+# No session bus: without an address libdbus forks to autolaunch one, which
+# costs either program a fork of itself; with one that does not answer it
+# gives up at once, as both would find no bus on a bare X server.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-session-bus
+
+# Starts PROGRAM under the watcher, waits for COUNT windows; sets $pid and
+# the lines the watcher printed in $windows. stop ends the program.
+start() {
+    local count=$1 program=$2 line
+    coproc WATCHER { exec "$watch" "$count" 20000 "$program"; }
+    windows=""
+    pid=""
+    while read -r -u "${WATCHER[0]}" line; do
+        case $line in
+            window*) windows+="$line"$'\n' ;;
+            pid*) pid=${line#pid }; break ;;
+        esac
+    done
+    [ -n "$pid" ] || { echo "no window from $program" >&2; exit 1; }
+}
+stop() {
+    local watcher=$WATCHER_PID
+    eval "exec ${WATCHER[1]}>&-"
+    wait "$watcher" || true
+}
+
+# Kilobytes of Rss and Pss of a process.
+memory() {
+    awk '/^Rss:/ {r = $2} /^Pss:/ {p = $2} END {print r, p}' "/proc/$1/smaps_rollup"
+}
+
+# Nanoseconds on the CPU, clock ticks of utime+stime, and context switches,
+# all threads together.
+cpu_and_switches() {
+    local ns=0 switches=0 task
+    for task in /proc/"$1"/task/*; do
+        ns=$((ns + $(cut -d' ' -f1 "$task/schedstat")))
+        switches=$((switches + $(awk '/ctxt_switches/ {s += $2} END {print s}' "$task/status")))
+    done
+    local ticks
+    ticks=$(sed 's/.*) //' "/proc/$1/stat" | awk '{print $12 + $13}')
+    echo "$ns $ticks $switches"
+}
+
+median() {
+    sort -n | awk '{v[NR] = $1} END {if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2}'
+}
+
+# A first start of each fills the page cache and fontconfig's caches.
+start 2 "$kelumo"; stop
+start 1 "$floor"; stop
+
+: >"$work/kelumo.txt"
+: >"$work/floor.txt"
+for ((i = 0; i < runs; ++i)); do
+    start 2 "$kelumo"
+    sleep 0.5
+    splash=$(awk 'NR == 1 {print $4, $6}' <<<"$windows")
+    echo "$splash $(memory "$pid")" >>"$work/kelumo.txt"
+    stop
+    start 1 "$floor"
+    sleep 0.5
+    echo "$(awk 'NR == 1 {print $4, $6}' <<<"$windows") $(memory "$pid")" >>"$work/floor.txt"
+    stop
+done
+
+median_of() { awk -v c="$1" '{print $c}' "$2" | median; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+
+echo "Start-up and memory, median of $runs runs on Xvfb ($(nproc) cores)"
+printf '%-28s %10s %10s %10s\n' "" "Kelumo" "floor" "ratio"
+for row in "start to window mapped (ms):1" "start to splash painted (ms):2" "RSS, menu shown (KiB):3" "PSS, menu shown (KiB):4"; do
+    name=${row%%:*} c=${row##*:}
+    k=$(median_of "$c" "$work/kelumo.txt") f=$(median_of "$c" "$work/floor.txt")
+    printf '%-28s %10s %10s %10s\n' "$name" "$k" "$f" "$(ratio "$k" "$f")"
+done
+
+# Idle: the menu, then each exercise opened from it and waiting for an
+# answer, then the floor. A menu entry is clicked at the centre of its
+# label, in the menu's own pixels.
+idle_line() {
+    local before after
+    before=$(cpu_and_switches "$pid")
+    sleep "$idle"
+    after=$(cpu_and_switches "$pid")
+    read -r ns0 ticks0 sw0 <<<"$before"
+    read -r ns1 ticks1 sw1 <<<"$after"
+    printf '%-34s %12.2f %10d %12d\n' "$1" "$(awk -v a="$ns0" -v b="$ns1" 'BEGIN {print (b - a) / 1e6}')" \
+        $((ticks1 - ticks0)) $((sw1 - sw0))
+}
+
+echo
+echo "Idle for $idle s"
+printf '%-34s %12s %10s %12s\n' "" "CPU (ms)" "ticks" "wake-ups"
+start 2 "$kelumo"
+idle_line "Kelumo, menu shown"
+stop
+for entry in "decimal point:400:228" "product choice:626:428" "true or false:185:428"; do
+    name=${entry%%:*} xy=${entry#*:}
+    start 2 "$kelumo"
+    menu=$(awk 'NR == 2 {print $2}' <<<"$windows")
+    xdotool mousemove --window "$((menu))" "${xy%%:*}" "${xy##*:}" click 1
+    sleep 1
+    if xdotool search --onlyvisible --name '^Kelumo$' >/dev/null 2>&1; then
+        echo "the menu entry for $name did not open it" >&2
+        exit 1
+    fi
+    idle_line "Kelumo, $name waiting"
+    stop
+done
+start 1 "$floor"
+idle_line "floor, window shown"
+stop
