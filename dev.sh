@@ -40,13 +40,16 @@ case "${1:-}" in
         ;;
     test)
         install_missing
-        build -DKELUMO_BUILD_TESTS=ON
-        QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
+        build -DKELUMO_BUILD_TESTS=ON -DKELUMO_BUILD_BENCHMARKS=ON
+        QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure --parallel "$jobs" \
+            | tee "$build/ctest.log"
         for extra in "$here"/tools/test-*.sh; do
             [ -e "$extra" ] || continue
             echo "== $(basename "$extra")"
             bash "$extra" "$build"
         done
+        echo "== every test passed; the main suite:"
+        grep -E '^[0-9]+% tests passed' "$build/ctest.log"
         ;;
     *)
         echo "usage: $0 run|test" >&2

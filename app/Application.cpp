@@ -24,6 +24,9 @@ void setUpApplication(QApplication &application)
     QApplication::setApplicationVersion(QStringLiteral(KELUMO_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("kelumo"));
     application.setQuitOnLastWindowClosed(false);
+    // A steady cursor in the answer box: a blinking one would wake the
+    // program twice a second while it waits for the pupil.
+    QApplication::setCursorFlashTime(0);
 
     // Button colours and borders look the same on every desktop.
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
