@@ -18,11 +18,6 @@ QRect twipsToPixels(int left, int top, int width, int height, double scale)
                  twipsToPixels(height, scale));
 }
 
-int pointsToPixels(double points, double scale)
-{
-    return static_cast<int>(std::lround(points * 96.0 / 72.0 * scale));
-}
-
 QFont designFont(double points, double scale)
 {
     QFont font(QStringLiteral("Arabic Transparent"));

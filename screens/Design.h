@@ -13,11 +13,9 @@ constexpr int kTwipsPerPixel = 15;
 int twipsToPixels(int twips, double scale = 1.0);
 QRect twipsToPixels(int left, int top, int width, int height, double scale = 1.0);
 
-// Font sizes are given in points; pixels keep them on the twips' scale.
-int pointsToPixels(double points, double scale = 1.0);
-
 // The font of every text: "Arabic Transparent", bold, or the nearest font
-// on the machine, sized so that its texts take the widths the design gives.
+// on the machine. Sizes are given in points and set in pixels (points × 96 /
+// 72, the twips' scale), narrowed so that texts take the design's widths.
 QFont designFont(double points, double scale = 1.0);
 
 // How much wider than the design's font the nearest available font sets

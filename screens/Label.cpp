@@ -10,7 +10,6 @@ Label::Label(const Control &design, double scale, QWidget *parent)
     : QLabel(parent)
     , m_designRect(twipsToPixels(design.left, design.top, design.width, design.height, scale))
     , m_anchor(design.align)
-    , m_designPixelSize(designFont(design.points, scale).pixelSize())
 {
     setObjectName(QString::fromLatin1(design.name));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -25,7 +24,9 @@ Label::Label(const Control &design, double scale, QWidget *parent)
     case Align::Right: setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter); break;
     }
 
-    setFont(designFont(design.points, scale));
+    const QFont font = designFont(design.points, scale);
+    m_designPixelSize = font.pixelSize();
+    setFont(font);
 
     QPalette colours = palette();
     colours.setColor(QPalette::WindowText, QColor::fromRgb(design.colour));

@@ -19,13 +19,11 @@ public:
 
     void setCaption(const QString &text);
     QRect designRect() const { return m_designRect; }
-    Align anchor() const { return m_anchor; }
 
     void fitToText();
 
     // Sets the text smaller than the design's font, by a factor up to 1.
     void setFontScale(double factor);
-    int designPixelSize() const { return m_designPixelSize; }
 
 signals:
     void captionChanged();
@@ -33,7 +31,7 @@ signals:
 private:
     QRect m_designRect;
     Align m_anchor;
-    int m_designPixelSize;
+    int m_designPixelSize = 0;
     double m_fontScale = 1.0;
 };
 
