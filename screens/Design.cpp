@@ -18,9 +18,15 @@ QRect twipsToPixels(int left, int top, int width, int height, double scale)
                  twipsToPixels(height, scale));
 }
 
+QStringList designFamilies()
+{
+    return {QStringLiteral("Arabic Transparent"), QStringLiteral("Noto Sans")};
+}
+
 QFont designFont(double points, double scale)
 {
-    QFont font(QStringLiteral("Arabic Transparent"));
+    QFont font;
+    font.setFamilies(designFamilies());
     font.setBold(true);
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(points * 96.0 / 72.0 * scale / substituteWidthRatio()))));
     return font;

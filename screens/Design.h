@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QRect>
+#include <QtCore/QStringList>
 #include <QtGui/QFont>
 #include <QtGui/QRgb>
 
@@ -13,9 +14,15 @@ constexpr int kTwipsPerPixel = 15;
 int twipsToPixels(int twips, double scale = 1.0);
 QRect twipsToPixels(int left, int top, int width, int height, double scale = 1.0);
 
-// The font of every text: "Arabic Transparent", bold, or the nearest font
-// on the machine. Sizes are given in points and set in pixels (points × 96 /
-// 72, the twips' scale), narrowed so that texts take the design's widths.
+// The faces every text is set in, in order: the design's Arabic font (or
+// the nearest one on the machine), then a Latin face for the letters and
+// signs the Arabic one lacks, so that they never come from whatever
+// fallback the machine happens to have.
+QStringList designFamilies();
+
+// The font of every text, bold, in those faces. Sizes are given in points
+// and set in pixels (points × 96 / 72, the twips' scale), narrowed so that
+// texts take the design's widths.
 QFont designFont(double points, double scale = 1.0);
 
 // How much wider than the design's font the nearest available font sets

@@ -2,12 +2,17 @@
 
 #include "screens/Shape.h"
 
+#include <QtGui/QFontInfo>
+#include <QtGui/QGlyphRun>
 #include <QtGui/QImage>
+#include <QtGui/QRawFont>
+#include <QtGui/QTextLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
 #include <cmath>
 #include <memory>
+#include <set>
 
 namespace kelumo::testing {
 namespace {
@@ -244,6 +249,63 @@ TEST_P(Look, RenderedColoursMatchTheDesign)
 
 INSTANTIATE_TEST_SUITE_P(Screens, Look, ::testing::ValuesIn(kDesigns),
                          [](const auto &test) { return std::string(test.param.name); });
+
+// The faces that set a text, by family name in any case.
+std::set<QString> facesSetting(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    std::set<QString> faces;
+    for (const QGlyphRun &run : layout.glyphRuns())
+        faces.insert(run.rawFont().familyName().toCaseFolded());
+    return faces;
+}
+
+// Every text on every screen, Arabic, digits, signs and Latin letters alike,
+// comes from a face the program names, never from the machine's fallback,
+// which differs from one system release to the next.
+TEST(LookOfFaces, EveryTextIsSetInTheFacesTheProgramNames)
+{
+    std::set<QString> named;
+    for (const QString &family : designFamilies())
+        named.insert(QFontInfo(QFont(family)).family().toCaseFolded());
+
+    ScriptedRandom random;
+    random.push(numbersFor(1, 23, 45));
+    random.push(numbersFor(1, 23, 45));
+    random.push(numbersFor(1, 23, 45));
+    random.push({0.5});
+    std::vector<std::unique_ptr<Screen>> screens;
+    screens.push_back(std::make_unique<Form1>());
+    screens.push_back(std::make_unique<Form5>());
+    screens.push_back(std::make_unique<Form2>(random));
+    screens.push_back(std::make_unique<Form4>(random));
+    screens.push_back(std::make_unique<Form3>(random));
+    int texts = 0;
+    for (auto &screen : screens) {
+        screen->load();
+        for (QWidget *w : screen->findChildren<QWidget *>()) {
+            QString text;
+            if (auto *label = qobject_cast<QLabel *>(w))
+                text = label->text();
+            else if (auto *button = qobject_cast<QPushButton *>(w))
+                text = button->text();
+            else if (qobject_cast<QLineEdit *>(w))
+                text = QStringLiteral("1.035×10=10.35");
+            if (text.isEmpty())
+                continue;
+            ++texts;
+            for (const QString &face : facesSetting(text, w->font())) {
+                EXPECT_TRUE(named.count(face)) << screen->objectName().toStdString() << " "
+                                               << w->objectName().toStdString() << ": \""
+                                               << text.toStdString() << "\" uses " << face.toStdString();
+            }
+        }
+    }
+    EXPECT_GT(texts, 30) << "the screens' texts were found";
+}
 
 // Counters and lines whose texts change with the run.
 TEST(LookOfChangingTexts, TopRowNeverOverlapsWhateverTheNumbers)
