@@ -1,6 +1,6 @@
 #include "screens/Design.h"
 
-#include <QtGui/QFontInfo>
+#include <QtGui/QFontDatabase>
 
 #include <algorithm>
 #include <cmath>
@@ -34,16 +34,22 @@ QFont designFont(double points, double scale)
 
 double substituteWidthRatio()
 {
-    // Measured against the widths of the design's captions.
+    // Measured against the widths of the design's captions. The face is
+    // found in the font database as Qt's matching finds it, the design's
+    // font first and then its substitutes in order, without loading it.
     static const double ratio = [] {
-        QFont font(QStringLiteral("Arabic Transparent"));
-        font.setBold(true);
-        const QString family = QFontInfo(font).family();
-        if (family.startsWith(QLatin1String("Noto Naskh Arabic")))
+        const QString design = QStringLiteral("Arabic Transparent");
+        QString family = design;
+        if (!QFontDatabase::hasFamily(design)) {
+            const QStringList substitutes = QFont::substitutes(design);
+            const auto found = std::find_if(substitutes.begin(), substitutes.end(), &QFontDatabase::hasFamily);
+            family = found != substitutes.end() ? *found : QString();
+        }
+        if (family.startsWith(QLatin1String("Noto Naskh Arabic"), Qt::CaseInsensitive))
             return 1.09;
-        if (family.startsWith(QLatin1String("Noto Sans Arabic")))
+        if (family.startsWith(QLatin1String("Noto Sans Arabic"), Qt::CaseInsensitive))
             return 1.24;
-        if (family == QLatin1String("DejaVu Sans"))
+        if (family.compare(QLatin1String("DejaVu Sans"), Qt::CaseInsensitive) == 0)
             return 1.42;
         return 1.0;
     }();
