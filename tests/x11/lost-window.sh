@@ -19,7 +19,7 @@ trap cleanup EXIT
 # The visible window of the given size, once it is there.
 visible_window() {
     local size=$1 id
-    for _ in $(seq 100); do
+    for _ in $(seq 200); do
         for id in $(xdotool search --onlyvisible --name '^Kelumo$' 2>/dev/null); do
             if xdotool getwindowgeometry "$id" 2>/dev/null | grep -q "Geometry: $size\$"; then
                 echo "$id"
@@ -28,7 +28,9 @@ visible_window() {
         done
         sleep 0.1
     done
-    echo "lost-window: no visible $size window" >&2
+    echo "lost-window: no visible $size window in 20 s" >&2
+    kill -0 "$pid" 2>/dev/null || echo "lost-window: Kelumo has ended" >&2
+    cat "$work/stderr" >&2
     return 1
 }
 
@@ -40,11 +42,29 @@ case "$how" in
     *) window=$(visible_window 800x600) ;;
 esac
 
+# Waits until the root window's property names the window: the window
+# manager has taken it over, or made it the active one.
+wait_for_root_property() {
+    local property=$1 hex
+    hex=$(printf '0x%x' "$window")
+    for _ in $(seq 100); do
+        xprop -root "$property" 2>/dev/null | grep -qw "$hex" && return 0
+        sleep 0.1
+    done
+    echo "lost-window: $property never named the window" >&2
+    return 1
+}
+
 case "$how" in
     destroy-splash | destroy-menu) xdotool windowclose "$window" ;;
-    close-request) wmctrl -i -c "$window" ;;
+    close-request)
+        wait_for_root_property _NET_CLIENT_LIST
+        wmctrl -i -c "$window"
+        ;;
     alt-f4)
-        xdotool windowactivate --sync "$window"
+        wait_for_root_property _NET_CLIENT_LIST
+        xdotool windowactivate "$window"
+        wait_for_root_property _NET_ACTIVE_WINDOW
         xdotool key --clearmodifiers alt+F4
         ;;
     *) echo "lost-window: unknown case $how" >&2; exit 2 ;;

@@ -33,15 +33,30 @@ done
 [ -s "$work/display" ] || { echo "x-session: the X server did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
 
+# The server takes clients once it has told its number; it is asked once
+# all the same, as a busy machine may be slow to answer.
+for _ in $(seq 50); do
+    xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+done
+
 if [ "$window_manager" = yes ]; then
-    XDG_CONFIG_HOME="$work" openbox --sm-disable >"$work/manager.log" 2>&1 &
-    manager=$!
-    for _ in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-        sleep 0.1
+    for _ in 1 2 3; do
+        XDG_CONFIG_HOME="$work" openbox --sm-disable >"$work/manager.log" 2>&1 &
+        manager=$!
+        for _ in $(seq 100); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break 2
+            kill -0 "$manager" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill "$manager" 2>/dev/null || true
+        manager=
     done
-    xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' \
-        || { echo "x-session: the window manager did not start" >&2; cat "$work/manager.log" >&2; exit 1; }
+    if [ -z "$manager" ]; then
+        echo "x-session: the window manager did not start" >&2
+        cat "$work/manager.log" >&2
+        exit 1
+    fi
 fi
 
 export QT_QPA_PLATFORM=xcb
