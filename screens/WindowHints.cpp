@@ -69,7 +69,8 @@ void skipTaskbarOnX11(QWidget &window)
         if (reply->type == XCB_ATOM_ATOM && reply->format == 32) {
             const auto *present = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
             const int count = xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t));
-            std::erase_if(missing, [&](xcb_atom_t a) { return std::find(present, present + count, a) != present + count; });
+            std::erase_if(missing,
+                          [&](xcb_atom_t a) { return std::find(present, present + count, a) != present + count; });
         }
         std::free(reply);
     }

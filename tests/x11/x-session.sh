@@ -15,13 +15,16 @@ fi
 work=$(mktemp -d)
 server=
 manager=
+command=
 cleanup() {
+    [ -n "$command" ] && kill "$command" 2>/dev/null || true
     [ -n "$manager" ] && kill "$manager" 2>/dev/null || true
     [ -n "$server" ] && kill "$server" 2>/dev/null || true
     wait 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 143' TERM INT HUP
 
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/server.log" &
 server=$!
@@ -63,6 +66,10 @@ export QT_QPA_PLATFORM=xcb
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"
 unset WAYLAND_DISPLAY
+# In the background, so that a timeout's signal takes everything down at once.
+"$@" &
+command=$!
 status=0
-"$@" || status=$?
+wait "$command" || status=$?
+command=
 exit "$status"
