@@ -1,9 +1,5 @@
-#include "app/ScreenManager.h"
 #include "drill/RandomSource.h"
-#include "screens/Form1.h"
-#include "screens/Form4.h"
-#include "screens/Form5.h"
-#include "screens/Label.h"
+#include "screens/ScreenTesting.h"
 
 #include <QtCore/QProcess>
 #include <QtGui/QGuiApplication>
@@ -29,6 +25,8 @@
 
 namespace kelumo {
 namespace {
+
+using testing::menuEntryFor;
 
 int doubleClickInterval()
 {
@@ -67,15 +65,6 @@ void clickAt(QPoint at, int count = 1, int gap = 0)
 void letGestureEnd()
 {
     QTest::qWait(doubleClickInterval() + 200);
-}
-
-const char *menuEntryFor(ScreenId exercise)
-{
-    switch (exercise) {
-    case ScreenId::Form2: return "Label2";
-    case ScreenId::Form4: return "Label3";
-    default: return "Label4";
-    }
 }
 
 const char *homeLabelOf(ScreenId exercise)
