@@ -6,15 +6,74 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStyleFactory>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 namespace kelumo {
+
+namespace {
+
+// A message of Qt's held back while the window system opens.
+struct HeldMessage
+{
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+
+QtMessageHandler qtHandler = nullptr;
+std::vector<HeldMessage> heldMessages;
+
+std::string noDesktopLine()
+{
+    std::string line = "Kelumo needs a graphical desktop (X11, or Wayland with XWayland)";
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty())
+        line += ", and no display was given (DISPLAY is not set)";
+    else
+        line += " and could not open the display \"" + display.toStdString() + '"';
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && platform != "xcb")
+        line += " through the window system \"" + platform.toStdString() + '"';
+    return line + '.';
+}
+
+void startUpHandler(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    // Qt ends the program after a fatal message; here that can only be the
+    // window system failing to open.
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", noDesktopLine().c_str());
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    heldMessages.push_back({type, context.category, text});
+}
+
+} // namespace
 
 void chooseWindowSystem()
 {
 #if defined(Q_OS_LINUX)
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
-        && qEnvironmentVariableIsSet("DISPLAY"))
+    // Qt would try Wayland first on a Wayland session, with a warning for
+    // each failed try when there is no Wayland display of its own.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && qEnvironmentVariableIsSet("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 #endif
+    qtHandler = qInstallMessageHandler(startUpHandler);
+}
+
+void windowSystemOpened()
+{
+    qInstallMessageHandler(qtHandler);
+    for (const HeldMessage &message : heldMessages) {
+        const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
+        qt_message_output(message.type, context, message.text);
+    }
+    heldMessages.clear();
+    heldMessages.shrink_to_fit();
 }
 
 void setUpApplication(QApplication &application)

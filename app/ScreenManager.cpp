@@ -75,6 +75,9 @@ Screen *ScreenManager::create(ScreenId id)
     if (exercise)
         connect(exercise, &ExerciseScreen::homeRequested, this, [this, id] { navigate(id, ScreenId::Form5); });
     connect(screen, &Screen::closeRequested, this, [this, id] { close(id); });
+    // A screen whose window was destroyed from outside can never be shown
+    // again: the run ends as after a close.
+    connect(screen, &Screen::windowLost, this, &ScreenManager::finish);
     return screen;
 }
 

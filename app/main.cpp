@@ -13,6 +13,7 @@ int main(int, char *argv[])
 
     kelumo::chooseWindowSystem();
     QApplication application(qtArgc, qtArgv);
+    kelumo::windowSystemOpened();
     kelumo::setUpApplication(application);
 
     kelumo::ClockSeededRandom random;

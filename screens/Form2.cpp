@@ -53,7 +53,9 @@ void Form2::showQuestion()
 
 void Form2::resetAnswer()
 {
-    m_text1->clear();
+    // Unlike clear(), setText() also empties the undo history: Ctrl+Z brings
+    // no earlier answer back, and a pasted text is not kept after the pause.
+    m_text1->setText(QString());
 }
 
 void Form2::keyPress(int character)

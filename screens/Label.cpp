@@ -80,6 +80,12 @@ void ClickableLabel::mousePressEvent(QMouseEvent *event)
     event->accept();
 }
 
+void ClickableLabel::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    m_pressed = false;
+    event->accept();
+}
+
 void ClickableLabel::mouseReleaseEvent(QMouseEvent *event)
 {
     const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());

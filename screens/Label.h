@@ -35,7 +35,8 @@ private:
     double m_fontScale = 1.0;
 };
 
-// A label that reports clicks on its text; it never takes the focus.
+// A label that reports clicks on its text; it never takes the focus. A
+// double click is one click: the second press of it does nothing.
 class ClickableLabel : public Label
 {
     Q_OBJECT
@@ -52,6 +53,7 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     bool m_pressed = false;

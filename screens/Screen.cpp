@@ -6,7 +6,9 @@
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QScreen>
+#include <QtGui/QStyleHints>
 #include <QtGui/QWindow>
 #include <QtCore/QPointer>
 #include <QtWidgets/QApplication>
@@ -38,6 +40,15 @@ QStyle *buttonStyle()
     }();
     return style;
 }
+
+// The last press of a mouse button on any screen, on the window system's clock.
+struct Press
+{
+    QPointer<const Screen> screen;
+    quint64 timestamp = 0;
+};
+
+Press lastPress;
 
 } // namespace
 
@@ -131,6 +142,7 @@ void Screen::present()
         winId();
         windowHandle()->installEventFilter(this);
         m_watchingWindow = true;
+        watchForLoss(*this, [this] { emit windowLost(); });
         if (const QScreen *desktop = QGuiApplication::primaryScreen()) {
             QRect frame(QPoint(), size());
             frame.moveCenter(desktop->availableGeometry().center());
@@ -176,11 +188,47 @@ void Screen::keyPress(int character)
         emit closeRequested();
 }
 
+bool Screen::isSecondPressOfMove(const QMouseEvent &press) const
+{
+    // The first press of a double click went to the screen the pupil has
+    // just left; this one, under the same pointer, belongs to that click.
+    const auto interval = static_cast<quint64>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    return lastPress.screen && lastPress.screen != this && press.timestamp() >= lastPress.timestamp
+           && press.timestamp() - lastPress.timestamp < interval;
+}
+
 bool Screen::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_keyPreview && watched == windowHandle() && event->type() == QEvent::KeyPress) {
-        if (const int character = characterOf(static_cast<const QKeyEvent &>(*event)))
-            keyPress(character);
+    if (watched != windowHandle())
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (m_keyPreview) {
+            if (const int character = characterOf(static_cast<const QKeyEvent &>(*event)))
+                keyPress(character);
+        }
+        break;
+    case QEvent::MouseButtonPress: {
+        const auto &press = static_cast<const QMouseEvent &>(*event);
+        m_ignoringPress = isSecondPressOfMove(press);
+        lastPress = {this, press.timestamp()};
+        if (m_ignoringPress)
+            return true;
+        break;
+    }
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        if (m_ignoringPress)
+            return true;
+        break;
+    case QEvent::MouseButtonRelease:
+        if (m_ignoringPress) {
+            m_ignoringPress = static_cast<const QMouseEvent &>(*event).buttons() != Qt::NoButton;
+            return true;
+        }
+        break;
+    default:
+        break;
     }
     return QWidget::eventFilter(watched, event);
 }

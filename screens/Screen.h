@@ -7,6 +7,7 @@
 #include <span>
 
 class QLineEdit;
+class QMouseEvent;
 class QPushButton;
 
 namespace kelumo {
@@ -51,6 +52,8 @@ public:
 signals:
     // Esc or the window system asked to close the screen.
     void closeRequested();
+    // The screen's native window was destroyed by someone else.
+    void windowLost();
 
 protected:
     virtual void keyPress(int character);
@@ -63,9 +66,14 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The second press of a double click whose first press moved the pupil
+    // here from another screen: it and the rest of its click do nothing.
+    bool isSecondPressOfMove(const QMouseEvent &press) const;
+
     double m_scale;
     bool m_keyPreview = false;
     bool m_watchingWindow = false;
+    bool m_ignoringPress = false;
 };
 
 } // namespace kelumo

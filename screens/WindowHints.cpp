@@ -4,14 +4,21 @@
 #include <QtWidgets/QWidget>
 
 #if defined(KELUMO_HAVE_XCB)
+#include <QtCore/QAbstractNativeEventFilter>
+#include <QtCore/QPointer>
+#include <QtGui/QPlatformSurfaceEvent>
+#include <QtGui/QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 #endif
 
 namespace kelumo {
@@ -54,9 +61,22 @@ void skipTaskbarOnX11(QWidget &window)
                                                     atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
 
     // Before the window manager takes the window over it reads the property;
-    // afterwards it only listens to requests sent to the root window.
-    xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32,
-                        static_cast<std::uint32_t>(skips.size()), skips.data());
+    // afterwards it only listens to requests sent to the root window. The
+    // property keeps what is in it already, and each state once.
+    std::vector<xcb_atom_t> missing(skips.begin(), skips.end());
+    const auto cookie = xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 1024);
+    if (xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr)) {
+        if (reply->type == XCB_ATOM_ATOM && reply->format == 32) {
+            const auto *present = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+            const int count = xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t));
+            std::erase_if(missing,
+                          [&](xcb_atom_t a) { return std::find(present, present + count, a) != present + count; });
+        }
+        std::free(reply);
+    }
+    if (!missing.empty())
+        xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32,
+                            static_cast<std::uint32_t>(missing.size()), missing.data());
 
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     xcb_client_message_event_t message {};
@@ -74,6 +94,72 @@ void skipTaskbarOnX11(QWidget &window)
     xcb_flush(connection);
 }
 
+// Watches the X server's notices of destroyed windows for those of the
+// watched windows that Qt has not destroyed itself.
+class LossWatch final : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    static LossWatch &instance()
+    {
+        static QPointer<LossWatch> watch;
+        if (!watch) {
+            watch = new LossWatch;
+            watch->setParent(qApp);
+            qApp->installNativeEventFilter(watch);
+        }
+        return *watch;
+    }
+
+    void watch(QWidget &widget, std::function<void()> lost)
+    {
+        QWindow *window = widget.windowHandle();
+        window->installEventFilter(this);
+        m_watched[static_cast<xcb_window_t>(widget.winId())] = {window, &widget, std::move(lost)};
+    }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) != XCB_DESTROY_NOTIFY)
+            return false;
+        const auto found = m_watched.find(reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window);
+        if (found == m_watched.end() || !found->second.window)
+            return false;
+        // The loss is told once Qt is done with the event, if the widget is
+        // still there to hear it.
+        QMetaObject::invokeMethod(
+            this, [widget = found->second.widget, lost = std::move(found->second.lost)] {
+                if (widget)
+                    lost();
+            },
+            Qt::QueuedConnection);
+        m_watched.erase(found);
+        return false;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::PlatformSurface
+            && static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType()
+                   == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
+            std::erase_if(m_watched, [watched](const auto &entry) { return entry.second.window == watched; });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    struct Watched
+    {
+        QPointer<QWindow> window;
+        QPointer<QWidget> widget;
+        std::function<void()> lost;
+    };
+    std::unordered_map<xcb_window_t, Watched> m_watched;
+};
+
 } // namespace
 
 void keepOutOfTaskbar(QWidget &window)
@@ -81,9 +167,21 @@ void keepOutOfTaskbar(QWidget &window)
     skipTaskbarOnX11(window);
 }
 
+void watchForLoss(QWidget &window, std::function<void()> lost)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return;
+    LossWatch::instance().watch(window, std::move(lost));
+}
+
 #else
 
 void keepOutOfTaskbar(QWidget &)
+{
+}
+
+void watchForLoss(QWidget &, std::function<void()>)
 {
 }
 

@@ -2,6 +2,8 @@
 
 #include <QtCore/Qt>
 
+#include <functional>
+
 class QWidget;
 
 namespace kelumo {
@@ -12,5 +14,9 @@ Qt::WindowFlags windowFlagsForScreens();
 // Keeps a shown window out of the taskbar and the pager. Qt has no portable
 // call for it; the window system's own hint is set on every show.
 void keepOutOfTaskbar(QWidget &window);
+
+// Calls `lost` once the window's native window is destroyed by another
+// program (a window manager, a tool); Qt's own destruction of it is no loss.
+void watchForLoss(QWidget &window, std::function<void()> lost);
 
 } // namespace kelumo

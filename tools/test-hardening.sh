@@ -31,7 +31,15 @@ export QT_QPA_PLATFORM=offscreen
 
 # The packaging tests install and inspect files; they hold no code of the
 # engine or the screens and would only repeat the normal run.
-ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --exclude-regex '^packaging\.'
+ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --exclude-regex '^(packaging|x11)\.'
+
+# The tests on an X server load Qt's X11 platform with system libraries of
+# its own: libxkbcommon-x11 calls strndup on names that end without a NUL,
+# which the strict string checks report as reads past the buffer, and the
+# session bus connection of the accessibility bridge is never freed.
+ASAN_OPTIONS="${ASAN_OPTIONS/strict_string_checks=1/strict_string_checks=0}" \
+LSAN_OPTIONS="suppressions=$here/tests/x11/lsan.supp" \
+    ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --tests-regex '^x11\.'
 
 if [ "${KELUMO_FUZZ_SECONDS:-60}" != 0 ]; then
     cmake --build "$build" --target fuzz_read

@@ -1,5 +1,6 @@
 #include "screens/ScreenTesting.h"
 
+#include <QtGui/QClipboard>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
@@ -512,6 +513,51 @@ TEST(Soak, OneLongRunStaysFlat)
     expectVariedPlay(totals);
     report("one run, from warm to its end", growth(warm, atEnd), totals);
     EXPECT_LT(growth(warm, atEnd), kFlat);
+}
+
+// Answers pasted into the decimal point exercise, 2 MB of digits each, are
+// judged and emptied by the pause; the memory they took goes with them, so
+// the fifth leaves the program where the first did.
+TEST(Soak, LargePastedAnswersGiveTheirMemoryBack)
+{
+    constexpr int kPastes = 5;
+    constexpr qsizetype kDigits = 2 * 1024 * 1024;
+    SeededRandom random(5);
+    ScreenManager screens(random);
+    screens.start();
+    screens.form<Form1>(ScreenId::Form1)->timer1Timer();
+    click(screens.screen(ScreenId::Form5)->clickableLabel("Label2"));
+    auto *form = screens.form<Form2>(ScreenId::Form2);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+
+    QString digits;
+    digits.reserve(kDigits);
+    while (digits.size() < kDigits)
+        digits += QStringLiteral("1234567890");
+    digits.truncate(kDigits);
+    QGuiApplication::clipboard()->setText(digits);
+    digits.clear();
+    digits.squeeze();
+
+    std::size_t afterFirst = 0;
+    for (int paste = 1; paste <= kPastes; ++paste) {
+        QTest::keyClick(form->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(form->text1()->text().size(), kDigits);
+        kelumo::testing::press(form, Qt::Key_Return);
+        form->timer1Timer();
+        ASSERT_TRUE(form->text1()->text().isEmpty());
+        settle();
+        if (paste == 1)
+            afterFirst = heapInUse();
+    }
+    const std::ptrdiff_t grown = growth(afterFirst, heapInUse());
+    EXPECT_EQ(form->scoreBoard().wrongAnswers(), unsigned(kPastes));
+    std::printf("[   HEAP   ] %d pastes of %lld digits, from the first to the last: %+td bytes\n", kPastes,
+                static_cast<long long>(kDigits), grown);
+    EXPECT_LT(grown, 4 * 1024 * 1024);
+    screens.close(ScreenId::Form2);
+    QGuiApplication::clipboard()->clear();
+    settle();
 }
 
 } // namespace

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Kelumo on an X display: each way its visible window can go away from
+# outside ends the program with status 0, as Esc does.
+#
+# usage: lost-window.sh KELUMO destroy-splash|destroy-menu|close-request|alt-f4
+# (the last two need a window manager; run through x-session.sh)
+set -euo pipefail
+
+kelumo=$1
+how=$2
+work=$(mktemp -d)
+pid=
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The visible window of the given size, once it is there.
+visible_window() {
+    local size=$1 id
+    for _ in $(seq 200); do
+        for id in $(xdotool search --onlyvisible --name '^Kelumo$' 2>/dev/null); do
+            if xdotool getwindowgeometry "$id" 2>/dev/null | grep -q "Geometry: $size\$"; then
+                echo "$id"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    echo "lost-window: no visible $size window in 20 s" >&2
+    kill -0 "$pid" 2>/dev/null || echo "lost-window: Kelumo has ended" >&2
+    cat "$work/stderr" >&2
+    return 1
+}
+
+"$kelumo" 2>"$work/stderr" &
+pid=$!
+
+case "$how" in
+    destroy-splash) window=$(visible_window 418x458) ;;
+    *) window=$(visible_window 800x600) ;;
+esac
+
+# Waits until the root window's property names the window: the window
+# manager has taken it over, or made it the active one.
+wait_for_root_property() {
+    local property=$1 hex
+    hex=$(printf '0x%x' "$window")
+    for _ in $(seq 100); do
+        xprop -root "$property" 2>/dev/null | grep -qw "$hex" && return 0
+        sleep 0.1
+    done
+    echo "lost-window: $property never named the window" >&2
+    return 1
+}
+
+case "$how" in
+    destroy-splash | destroy-menu) xdotool windowclose "$window" ;;
+    close-request)
+        wait_for_root_property _NET_CLIENT_LIST
+        wmctrl -i -c "$window"
+        ;;
+    alt-f4)
+        wait_for_root_property _NET_CLIENT_LIST
+        xdotool windowactivate "$window"
+        wait_for_root_property _NET_ACTIVE_WINDOW
+        xdotool key --clearmodifiers alt+F4
+        ;;
+    *) echo "lost-window: unknown case $how" >&2; exit 2 ;;
+esac
+
+# The program is given five seconds to end.
+for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+    echo "lost-window: Kelumo still runs 5 s after its window went ($how)" >&2
+    exit 1
+fi
+status=0
+wait "$pid" || status=$?
+pid=
+cat "$work/stderr" >&2
+if [ "$status" -ne 0 ]; then
+    echo "lost-window: Kelumo ended with status $status ($how)" >&2
+    exit 1
+fi
+echo "lost-window: $how ended Kelumo with status 0"

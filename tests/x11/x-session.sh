@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Runs a command on an X server of its own (Xvfb, on a display number the
+# server picks free), if asked under a window manager (openbox), and always
+# takes them down again. The command's status is the session's.
+#
+# usage: x-session.sh [--window-manager] COMMAND [ARG...]
+set -euo pipefail
+
+window_manager=no
+if [ "${1:-}" = --window-manager ]; then
+    window_manager=yes
+    shift
+fi
+
+work=$(mktemp -d)
+server=
+manager=
+command=
+cleanup() {
+    [ -n "$command" ] && kill "$command" 2>/dev/null || true
+    [ -n "$manager" ] && kill "$manager" 2>/dev/null || true
+    [ -n "$server" ] && kill "$server" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 143' TERM INT HUP
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/server.log" &
+server=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    kill -0 "$server" 2>/dev/null || { cat "$work/server.log" >&2; exit 1; }
+    sleep 0.1
+done
+[ -s "$work/display" ] || { echo "x-session: the X server did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+
+# The server takes clients once it has told its number; it is asked once
+# all the same, as a busy machine may be slow to answer.
+for _ in $(seq 50); do
+    xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+done
+
+if [ "$window_manager" = yes ]; then
+    for _ in 1 2 3; do
+        XDG_CONFIG_HOME="$work" openbox --sm-disable >"$work/manager.log" 2>&1 &
+        manager=$!
+        for _ in $(seq 100); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break 2
+            kill -0 "$manager" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill "$manager" 2>/dev/null || true
+        manager=
+    done
+    if [ -z "$manager" ]; then
+        echo "x-session: the window manager did not start" >&2
+        cat "$work/manager.log" >&2
+        exit 1
+    fi
+fi
+
+export QT_QPA_PLATFORM=xcb
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime"
+unset WAYLAND_DISPLAY
+# In the background, so that a timeout's signal takes everything down at once.
+"$@" &
+command=$!
+status=0
+wait "$command" || status=$?
+command=
+exit "$status"
