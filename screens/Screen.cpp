@@ -153,6 +153,9 @@ void Screen::present()
     raise();
     activateWindow();
     keepOutOfTaskbar(*this);
+    // A window manager that has not yet taken the window over ignores the
+    // request; it is made again once the window is on the screen.
+    m_hintsDue = true;
 }
 
 Label *Screen::label(const char *name) const
@@ -216,6 +219,12 @@ bool Screen::eventFilter(QObject *watched, QEvent *event)
             return true;
         break;
     }
+    case QEvent::Expose:
+        if (m_hintsDue && windowHandle()->isExposed()) {
+            m_hintsDue = false;
+            keepOutOfTaskbar(*this);
+        }
+        break;
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
         if (m_ignoringPress)

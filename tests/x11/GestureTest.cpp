@@ -132,11 +132,16 @@ protected:
     }
 
     // Opens an exercise as its menu entry does, without the pointer.
+    // The X server has taken the screen's last hiding in: a shown window
+    // that was hidden a moment ago may still count as exposed until then.
     void open(ScreenId id)
     {
+        if (Screen *hidden = screen(id)) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !hidden->windowHandle()->isExposed(); }));
+        }
         menu()->clickableLabel(menuEntryFor(id))->activate();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(screen(id)));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !menu()->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !menu()->windowHandle()->isExposed(); }));
     }
 
     void TearDown() override
@@ -296,9 +301,16 @@ TEST_F(OnX11, WindowStateHoldsEachStateOnce)
     }
     for (const QWidget *window : {static_cast<QWidget *>(menu()), static_cast<QWidget *>(exercise(ScreenId::Form2))}) {
         SCOPED_TRACE(window->objectName().toStdString());
-        const std::vector<xcb_atom_t> state = windowState(*window);
+        const auto count = [&](const char *name) {
+            const std::vector<xcb_atom_t> state = windowState(*window);
+            return std::count(state.begin(), state.end(), atom(name));
+        };
+        // A window manager rewrites the property in its own time once the
+        // window is shown; without one it is as the program left it.
+        (void)QTest::qWaitFor([&] { return count("_NET_WM_STATE_SKIP_TASKBAR") == 1 && count("_NET_WM_STATE_SKIP_PAGER") == 1; },
+                        3000);
         for (const char *name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
-            EXPECT_EQ(std::count(state.begin(), state.end(), atom(name)), 1) << name;
+            EXPECT_EQ(count(name), 1) << name;
     }
 }
 

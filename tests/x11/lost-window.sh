@@ -65,6 +65,11 @@ case "$how" in
         wait_for_root_property _NET_CLIENT_LIST
         xdotool windowactivate "$window"
         wait_for_root_property _NET_ACTIVE_WINDOW
+        # The window manager closes the window that has the keyboard focus.
+        for _ in $(seq 100); do
+            [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && break
+            sleep 0.1
+        done
         xdotool key --clearmodifiers alt+F4
         ;;
     *) echo "lost-window: unknown case $how" >&2; exit 2 ;;
