@@ -13,14 +13,18 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$here/build-asan"
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# shellcheck source=lib/setup.sh
+source "$here/tools/lib/setup.sh"
+
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-cmake -S "$here" -B "$build" -G Ninja \
+stage "Configuring the sanitizer build in $build" \
+    cmake -S "$here" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_CXX_FLAGS="$sanitizers" \
     -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" \
-    -DKELUMO_BUILD_TESTS=ON -DKELUMO_BUILD_FUZZERS=ON >/dev/null
-cmake --build "$build" --parallel "$jobs"
+    -DKELUMO_BUILD_TESTS=ON -DKELUMO_BUILD_FUZZERS=ON -DKELUMO_BUILD_PACKAGING=OFF
+stage "Building with the sanitizers (clang)" cmake --build "$build" --parallel "$jobs"
 
 # Leaks are looked for at the end of every test program. Qt's offscreen
 # platform and fontconfig free or keep reachable all they allocate, so no
@@ -29,10 +33,12 @@ export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:strict_string_checks=1:detec
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
 
-# The packaging tests install and inspect files; they hold no code of the
-# engine or the screens and would only repeat the normal run.
-ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --exclude-regex '^packaging\.'
+# The packaging tests, which only install and inspect files, are not built here.
+stage "Every test under the sanitizers" \
+    ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
 
-if [ "${KELUMO_FUZZ_SECONDS:-60}" != 0 ]; then
-    cmake --build "$build" --target fuzz_read
+fuzz_seconds=${KELUMO_FUZZ_SECONDS:-60}
+if [ "$fuzz_seconds" != 0 ]; then
+    stage "Fuzzing the reading of numbers for $fuzz_seconds s" \
+        cmake --build "$build" --target fuzz_read
 fi

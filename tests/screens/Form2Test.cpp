@@ -141,7 +141,7 @@ TEST_F(DecimalPoint, RealPauseLastsTwoAndAHalfSeconds)
     type(&form, "1");
     press(&form, Qt::Key_Return);
     clock.start();
-    QTRY_VERIFY_WITH_TIMEOUT(!feedbackShown(), 4000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !feedbackShown(); }, 4000)) << "the verdict stayed up";
     EXPECT_GE(clock.elapsed(), 2500);
     EXPECT_EQ(text("Label2"), qs("فإن  12×3.4="));
     EXPECT_EQ(text("Label6"), qs("عدد الأسئلة :  2"));
