@@ -110,7 +110,8 @@ mount --make-rslave "$root/dev"
 mount_in -t tmpfs tmpfs "$root/tmp"
 mount_in --bind "$out" "$root/out"
 
-environment=(HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin TERM="${TERM:-dumb}")
+# What a desktop session has; a minimal root sets no locale.
+environment=(HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin TERM="${TERM:-dumb}" LANG=C.UTF-8)
 for name in KELUMO_FUZZ_SECONDS KELUMO_SKIP_WINDOWS; do
     if [ -n "${!name:-}" ]; then environment+=("$name=${!name}"); fi
 done
