@@ -41,7 +41,7 @@ main_suite() {
         return 0
     fi
     echo "failed after $(($(date +%s) - start)) s:"
-    grep -Ev '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed ' "$build/ctest.log" | grep -v '^Test project '
+    grep -Ev '^ *([0-9]+/[0-9]+ Test +#[0-9]+: .* Passed |Start +[0-9]+: )|^(Test project |Internal ctest )' "$build/ctest.log"
     echo "The whole log: $build/ctest.log"
     exit "$status"
 }
