@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Set-up steps shared by dev.sh and the tools/ scripts; source it.
 #
 #   install_lists FILE...   installs from Debian the packages of those lists
@@ -34,7 +35,7 @@ test_lists() {
 # The packages of some lists, one a line. The names are those of Debian 12
 # and 13 alike (e.g. libclang-rt-dev, not a numbered one).
 list_packages() {
-    sed 's/#.*//' "$@" | tr -s ' \t' '\n\n' | sed '/^$/d' | sort -u
+    sed 's/#.*//' "$@" | tr -s ' \t' '\n' | sed '/^$/d' | sort -u
 }
 
 stage() {
@@ -81,6 +82,6 @@ install_lists() {
     count=$(apt-get -s install --no-install-recommends "${missing[@]}" 2>>"$KELUMO_SETUP_LOG" | grep -c '^Inst ' || true)
     size=$(apt-get -qq --print-uris install --no-install-recommends "${missing[@]}" 2>>"$KELUMO_SETUP_LOG" \
         | awk '{ total += $3 } END { printf "%.0f", total / 1000000 }')
-    stage "Installing ${#missing[@]} packages for $names ($count with what they need, $size MB to download)" \
+    stage "Installing ${#missing[@]} package$([ ${#missing[@]} -eq 1 ] || echo s) for $names ($count with what they need, $size MB to download)" \
         apt_quietly install -y -q --no-install-recommends "${missing[@]}"
 }
