@@ -1,58 +1,90 @@
 #!/usr/bin/env bash
-# Sets up a Debian 12 machine for Kelumo, builds it, and then starts it
-# (`./dev.sh run`) or runs every test (`./dev.sh test`). Works as root and,
-# for a normal user, through sudo; a second run skips what is already there.
+# Sets up a Debian 12 or 13 machine for Kelumo and builds it:
+#   ./dev.sh run       what building and running needs, the program, then starts it
+#   ./dev.sh test      everything the tests need, every test
+#   ./dev.sh package   the Debian package, build/kelumo_<version>_<arch>.deb
+# Works as root and, for a normal user, through sudo; a second run skips what
+# is already there. Each stage prints one line; the package manager's and the
+# build's output go to setup.log in the build folder.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build="${KELUMO_BUILD_DIR:-$here/build}"
+export KELUMO_BUILD_DIR="$build"
 jobs=$(nproc 2>/dev/null || echo 2)
+# shellcheck source=tools/lib/setup.sh
+source "$here/tools/lib/setup.sh"
 
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+configure() {
+    stage "Configuring in $build" \
+        cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 }
 
-install_missing() {
-    local wanted missing=()
-    wanted=$(grep -hv '^\s*\(#\|$\)' "$here"/tools/deps/*.txt | sort -u)
-    for package in $wanted; do
-        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-            missing+=("$package")
-        fi
-    done
-    if [ ${#missing[@]} -gt 0 ]; then
-        echo "Installing from Debian: ${missing[*]}"
-        as_root apt-get update -qq
-        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+compile() {
+    stage "$1" cmake --build "$build" --parallel "$jobs" "${@:2}"
+}
+
+# The main suite: one line when it passes; the failures and the summary when not.
+main_suite() {
+    local start status=0
+    start=$(date +%s)
+    printf 'Main suite (ctest) ... '
+    # Qt wants a private runtime folder and says so when there is none.
+    if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+        export XDG_RUNTIME_DIR="$build/runtime"
+        mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
     fi
-}
-
-build() {
-    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-    cmake --build "$build" --parallel "$jobs"
+    QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure --parallel "$jobs" \
+        >"$build/ctest.log" 2>&1 || status=$?
+    if [ "$status" -eq 0 ]; then
+        echo "$(grep -E '^[0-9]+% tests passed' "$build/ctest.log") in $(($(date +%s) - start)) s"
+        return 0
+    fi
+    echo "failed after $(($(date +%s) - start)) s:"
+    grep -Ev '^ *([0-9]+/[0-9]+ Test +#[0-9]+: .* Passed |Start +[0-9]+: )|^(Test project |Internal ctest )' "$build/ctest.log"
+    echo "The whole log: $build/ctest.log"
+    exit "$status"
 }
 
 case "${1:-}" in
     run)
-        install_missing
-        build
+        install_lists "$here/tools/deps/base.txt"
+        configure -DKELUMO_BUILD_TESTS=OFF -DKELUMO_BUILD_BENCHMARKS=OFF -DKELUMO_BUILD_PACKAGING=OFF
+        compile "Building Kelumo" --target kelumo
+        if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+            echo "Kelumo is built ($build/app/kelumo), but it needs a desktop session to start in" >&2
+            echo "(neither DISPLAY nor WAYLAND_DISPLAY is set)." >&2
+            exit 1
+        fi
+        echo "Starting Kelumo"
         exec "$build/app/kelumo"
         ;;
     test)
-        install_missing
-        build -DKELUMO_BUILD_TESTS=ON -DKELUMO_BUILD_BENCHMARKS=ON
-        QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure --parallel "$jobs" \
-            | tee "$build/ctest.log"
+        mapfile -t lists < <(test_lists)
+        install_lists "${lists[@]}"
+        configure -DKELUMO_BUILD_TESTS=ON -DKELUMO_BUILD_BENCHMARKS=ON -DKELUMO_BUILD_PACKAGING=ON
+        compile "Building Kelumo, its tests and benchmarks"
+        main_suite
         for extra in "$here"/tools/test-*.sh; do
             [ -e "$extra" ] || continue
-            echo "== $(basename "$extra")"
             bash "$extra" "$build"
         done
-        echo "== every test passed; the main suite:"
-        grep -E '^[0-9]+% tests passed' "$build/ctest.log"
+        echo "Every test passed; the main suite: $(grep -E '^[0-9]+% tests passed' "$build/ctest.log")"
+        ;;
+    package)
+        install_lists "$here/tools/deps/base.txt" "$here/tools/deps/packaging.txt"
+        configure -DKELUMO_BUILD_TESTS=OFF -DKELUMO_BUILD_BENCHMARKS=OFF -DKELUMO_BUILD_PACKAGING=ON
+        compile "Building Kelumo and its desktop files"
+        stage "Making the Debian package" \
+            cpack -G DEB --config "$build/CPackConfig.cmake" -B "$build"
+        ls "$build"/kelumo_*.deb
+        ;;
+    windows)
+        [ -f "$here/tools/windows/build.sh" ] || { echo "this tree has no Windows build" >&2; exit 2; }
+        exec bash "$here/tools/windows/build.sh" "$build"
         ;;
     *)
-        echo "usage: $0 run|test" >&2
+        echo "usage: $0 run|test|package" >&2
         exit 2
         ;;
 esac

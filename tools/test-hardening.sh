@@ -13,14 +13,18 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$here/build-asan"
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# shellcheck source=lib/setup.sh
+source "$here/tools/lib/setup.sh"
+
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-cmake -S "$here" -B "$build" -G Ninja \
+stage "Configuring the sanitizer build in $build" \
+    cmake -S "$here" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_CXX_FLAGS="$sanitizers" \
     -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" \
-    -DKELUMO_BUILD_TESTS=ON -DKELUMO_BUILD_FUZZERS=ON >/dev/null
-cmake --build "$build" --parallel "$jobs"
+    -DKELUMO_BUILD_TESTS=ON -DKELUMO_BUILD_FUZZERS=ON -DKELUMO_BUILD_PACKAGING=OFF
+stage "Building with the sanitizers (clang)" cmake --build "$build" --parallel "$jobs"
 
 # Leaks are looked for at the end of every test program. Qt's offscreen
 # platform and fontconfig free or keep reachable all they allocate, so no
@@ -29,18 +33,21 @@ export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:strict_string_checks=1:detec
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
 
-# The packaging tests install and inspect files; they hold no code of the
-# engine or the screens and would only repeat the normal run.
-ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --exclude-regex '^(packaging|x11)\.'
-
-# The tests on an X server load Qt's X11 platform with system libraries of
-# its own: libxkbcommon-x11 calls strndup on names that end without a NUL,
-# which the strict string checks report as reads past the buffer, and the
-# session bus connection of the accessibility bridge is never freed.
+# The packaging tests, which only install and inspect files, are not built
+# here. The tests on an X server load Qt's X11 platform with system
+# libraries of its own: libxkbcommon-x11 calls strndup on names that end
+# without a NUL, which the strict string checks report as reads past the
+# buffer, and the session bus connection of the accessibility bridge is
+# never freed; they run with those two allowed.
+stage "Every test under the sanitizers" \
+    ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --exclude-regex '^x11\.'
 ASAN_OPTIONS="${ASAN_OPTIONS/strict_string_checks=1/strict_string_checks=0}" \
 LSAN_OPTIONS="suppressions=$here/tests/x11/lsan.supp" \
+    stage "The tests on an X server under the sanitizers" \
     ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --tests-regex '^x11\.'
 
-if [ "${KELUMO_FUZZ_SECONDS:-60}" != 0 ]; then
-    cmake --build "$build" --target fuzz_read
+fuzz_seconds=${KELUMO_FUZZ_SECONDS:-60}
+if [ "$fuzz_seconds" != 0 ]; then
+    stage "Fuzzing the reading of numbers for $fuzz_seconds s" \
+        cmake --build "$build" --target fuzz_read
 fi

@@ -30,7 +30,11 @@ fi
 
 depends=$(field Depends)
 names=$(sed 's/ *([^)]*)//g; s/ *| */\n/g; s/, */\n/g' <<<"$depends")
-for needed in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 fonts-noto-core fonts-noto-ui-core; do
+# Qt's libraries by the names this release gives their packages (Debian 13
+# has libqt6core6t64 where Debian 12 has libqt6core6).
+owner() { dpkg-query -S "$1" | sed -n '1s/:.*//p'; }
+qt_packages=$(for library in Core Gui Widgets; do owner "*/libQt6$library.so.6"; done)
+for needed in libc6 libstdc++6 $qt_packages fonts-noto-core fonts-noto-ui-core; do
     grep -Fxq "$needed" <<<"$names" || fail "Depends lacks $needed: $depends"
 done
 

@@ -24,7 +24,11 @@ done
 metainfo_files=("$prefix"/share/metainfo/*.metainfo.xml)
 [ ${#metainfo_files[@]} -eq 1 ] && [ -f "${metainfo_files[0]}" ] || fail "expected one AppStream file"
 metainfo=${metainfo_files[0]}
-element() { sed -n "s:.*<$1>\([^<]*\)</${1%% *}>.*:\1:p" "$metainfo"; }
+# An element of the component itself, not one of the same name nested in
+# another (the developer's <name>).
+element() {
+    sed -n -e '/<developer[ >]/,/<\/developer>/d' -e "s:.*<$1>\([^<]*\)</${1%% *}>.*:\1:p" "$metainfo"
+}
 
 id=$(element id)
 [ "$(basename "$metainfo")" = "$id.metainfo.xml" ] || fail "$(basename "$metainfo") does not carry the id $id"

@@ -93,7 +93,8 @@ TEST_P(AnswerPause, PauseEndingWhileHiddenDrawsTheNextQuestionThere)
 
     random.push(numbersFor(5, 12, 34));
     random.push({0.1});
-    QTRY_VERIFY_WITH_TIMEOUT(!exercise()->timer1().isActive(), 4000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !exercise()->timer1().isActive(); }, 4000))
+        << "the pause never ended";
     EXPECT_FALSE(exercise()->isVisible());
     EXPECT_EQ(score().questionsAsked(), 2u);
     EXPECT_EQ(exercise()->question().product(), DecimalNumber::fromScaled(408, 1));

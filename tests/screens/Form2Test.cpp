@@ -139,9 +139,10 @@ TEST_F(DecimalPoint, RealPauseLastsTwoAndAHalfSeconds)
     random.push(numbersFor(5, 12, 34));
     QElapsedTimer clock;
     type(&form, "1");
-    press(&form, Qt::Key_Return);
+    // Started before the pause starts, so that it cannot read less than the pause.
     clock.start();
-    QTRY_VERIFY_WITH_TIMEOUT(!feedbackShown(), 4000);
+    press(&form, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !feedbackShown(); }, 4000)) << "the verdict stayed up";
     EXPECT_GE(clock.elapsed(), 2500);
     EXPECT_EQ(text("Label2"), qs("فإن  12×3.4="));
     EXPECT_EQ(text("Label6"), qs("عدد الأسئلة :  2"));

@@ -61,7 +61,8 @@ TEST_F(Shell, RealSplashTimerWaitsItsThreeSeconds)
     EXPECT_EQ(screen(ScreenId::Form5), nullptr);
     EXPECT_TRUE(splash->isVisible());
 
-    QTRY_VERIFY_WITH_TIMEOUT(screen(ScreenId::Form5) && screen(ScreenId::Form5)->isVisible(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen(ScreenId::Form5) && screen(ScreenId::Form5)->isVisible(); }, 5000))
+        << "the menu never came";
     EXPECT_GE(clock.elapsed(), 3000);
     EXPECT_FALSE(splash->isVisible());
     EXPECT_EQ(finished.count(), 0);

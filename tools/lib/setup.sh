@@ -1,0 +1,87 @@
+# shellcheck shell=bash
+# Set-up steps shared by dev.sh and the tools/ scripts; source it.
+#
+#   install_lists FILE...   installs from Debian the packages of those lists
+#                           (tools/deps/*.txt) that are missing
+#   stage "TITLE" CMD...    runs CMD with its output in the set-up log and
+#                           prints one line: "TITLE ... done in N s"
+#   test_lists              the lists ./dev.sh test installs
+#
+# Everything the package manager and the build print goes to the set-up log,
+# $KELUMO_SETUP_LOG (setup.log in the build folder unless set); on a failure
+# the stage prints the log's last lines and where the log is, and exits.
+# Works as root and, for a normal user, through sudo.
+
+kelumo_here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+export KELUMO_SETUP_LOG="${KELUMO_SETUP_LOG:-${KELUMO_BUILD_DIR:-$kelumo_here/build}/setup.log}"
+mkdir -p "$(dirname "$KELUMO_SETUP_LOG")"
+touch "$KELUMO_SETUP_LOG"
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Lists installed by scripts of their own, only when they are needed.
+test_lists() {
+    local list
+    for list in "$kelumo_here"/tools/deps/*.txt; do
+        case "$(basename "$list")" in
+            windows.txt|trial-root.txt) ;;
+            *) echo "$list" ;;
+        esac
+    done
+}
+
+# The packages of some lists, one a line. The names are those of Debian 12
+# and 13 alike (e.g. libclang-rt-dev, not a numbered one).
+list_packages() {
+    sed 's/#.*//' "$@" | tr -s ' \t' '\n' | sed '/^$/d' | sort -u
+}
+
+stage() {
+    local title=$1 start status=0 first
+    shift
+    start=$(date +%s)
+    first=$(($(wc -l <"$KELUMO_SETUP_LOG") + 1))
+    printf '%s ... ' "$title"
+    printf '\n== %s (%s)\n' "$title" "$(date -u '+%F %T UTC')" >>"$KELUMO_SETUP_LOG"
+    "$@" >>"$KELUMO_SETUP_LOG" 2>&1 </dev/null || status=$?
+    if [ "$status" -eq 0 ]; then
+        echo "done in $(($(date +%s) - start)) s"
+        return 0
+    fi
+    echo "failed after $(($(date +%s) - start)) s (status $status):"
+    # A build's first error rather than what ran on beside it.
+    if tail -n "+$first" "$KELUMO_SETUP_LOG" | grep -q '^FAILED: '; then
+        tail -n "+$first" "$KELUMO_SETUP_LOG" | sed -n '/^FAILED: /,$p' | head -n 60
+    else
+        tail -n "+$first" "$KELUMO_SETUP_LOG" | tail -n 40
+    fi
+    echo "The whole log: $KELUMO_SETUP_LOG"
+    exit "$status"
+}
+
+apt_quietly() {
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 "$@"
+}
+
+install_lists() {
+    local package missing=() names list count size
+    for package in $(list_packages "$@"); do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$package")
+        fi
+    done
+    [ ${#missing[@]} -gt 0 ] || return 0
+    names=$(for list in "$@"; do basename "$list" .txt; done | paste -sd, - | sed 's/,/, /g')
+    # Asks for the password before the quiet part starts.
+    if [ "$(id -u)" -ne 0 ]; then sudo -v; fi
+
+    stage "Reading Debian's package lists" apt_quietly update
+    # What the installation brings in: every package and the download.
+    count=$(apt-get -s install --no-install-recommends "${missing[@]}" 2>>"$KELUMO_SETUP_LOG" | grep -c '^Inst ' || true)
+    size=$(apt-get -qq --print-uris install --no-install-recommends "${missing[@]}" 2>>"$KELUMO_SETUP_LOG" \
+        | awk '{ total += $3 } END { printf "%.0f", total / 1000000 }')
+    stage "Installing ${#missing[@]} package$([ ${#missing[@]} -eq 1 ] || echo s) for $names ($count with what they need, $size MB to download)" \
+        apt_quietly install -y -q --no-install-recommends "${missing[@]}"
+}

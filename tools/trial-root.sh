@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Tries Kelumo as a new user would: in a fresh minimal Debian root of the
+# given release, from a clean clone of this repository's HEAD, it runs the
+# README's test command (or the command given after --) as root.
+#
+# usage: tools/trial-root.sh bookworm|trixie [-o OUT_DIR] [-- COMMAND...]
+#   -o OUT_DIR   a host folder bind-mounted at /out inside the root, to get
+#                files out (default: build-trial/out-RELEASE in the repository)
+#   The command runs in /src/kelumo inside the root. KELUMO_FUZZ_SECONDS and
+#   KELUMO_SKIP_WINDOWS are passed on to it when they are set.
+#
+# The minimal root (debootstrap, variant minbase) comes from the mirror the
+# machine's apt uses and is made once per release and architecture, in
+# ~/.cache/kelumo/debootstrap/; each trial works on a copy of it, which is
+# removed afterwards. Needs root (debootstrap, chroot, mount).
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=lib/setup.sh
+source "$here/tools/lib/setup.sh"
+
+release=${1:-}
+case "$release" in
+    bookworm|trixie) shift ;;
+    *) echo "usage: $0 bookworm|trixie [-o OUT_DIR] [-- COMMAND...]" >&2; exit 2 ;;
+esac
+out="$here/build-trial/out-$release"
+if [ "${1:-}" = -o ]; then out=$(realpath -m "$2"); shift 2; fi
+if [ "${1:-}" = -- ]; then shift; fi
+command=("$@")
+[ ${#command[@]} -gt 0 ] || command=(./dev.sh test)
+
+[ "$(id -u)" -eq 0 ] || { echo "$0 needs root (debootstrap, chroot, mount)" >&2; exit 1; }
+install_lists "$here/tools/deps/trial-root.txt"
+
+# The first Debian mirror of the machine's apt sources, deb822 or one-line.
+apt_mirror() {
+    local files=()
+    shopt -s nullglob
+    files=(/etc/apt/sources.list.d/*.sources /etc/apt/sources.list /etc/apt/sources.list.d/*.list)
+    shopt -u nullglob
+    [ ${#files[@]} -gt 0 ] || return 0
+    awk '
+        FNR == 1 { uris = ""; suites = "" }
+        /^[ \t]*#/ { next }
+        FILENAME ~ /\.sources$/ {
+            if ($0 ~ /^[ \t]*$/) { uris = ""; suites = ""; next }
+            if (tolower($1) == "uris:") uris = $2
+            if (tolower($1) == "suites:") suites = $2
+            if (uris != "" && suites != "" && suites !~ /security/) { print uris; exit }
+            next
+        }
+        $1 == "deb" {
+            i = 2
+            if ($i ~ /^\[/) while ($i !~ /\]$/) i++
+            if ($i ~ /^\[/ || $i ~ /\]$/) i++
+            if ($(i + 1) !~ /security/) { print $i; exit }
+        }' "${files[@]}"
+}
+mirror=$(apt_mirror)
+mirror=${mirror:-http://deb.debian.org/debian}
+
+arch=$(dpkg --print-architecture)
+cache="${XDG_CACHE_HOME:-$HOME/.cache}/kelumo/debootstrap"
+base="$cache/$release-$arch-minbase"
+mkdir -p "$cache" "$here/build-trial"
+export KELUMO_SETUP_LOG="$here/build-trial/$release-setup.log"
+: >"$KELUMO_SETUP_LOG"
+
+# One machine makes each base once, even with trials running side by side.
+exec 9>"$cache/$release-$arch.lock"
+flock 9
+if [ ! -f "$base/.complete" ]; then
+    rm -rf "$base.new"
+    stage "Making a minimal $release root from $mirror (once, into $base)" \
+        debootstrap --variant=minbase --arch="$arch" "$release" "$base.new" "$mirror"
+    touch "$base.new/.complete"
+    rm -rf "$base"
+    mv "$base.new" "$base"
+fi
+flock -u 9
+
+root=$(mktemp -d "$here/build-trial/$release-root.XXXXXX")
+mounted=()
+cleanup() {
+    local status=$? i
+    for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
+        umount --lazy "${mounted[i]}" 2>/dev/null || true
+    done
+    # Never remove anything a mount still shows through.
+    if ! grep -qF " $root/" /proc/self/mounts; then rm -rf "$root"; fi
+    exit "$status"
+}
+trap cleanup EXIT INT TERM
+mount_in() { mount "$@"; mounted+=("${*: -1}"); }
+
+stage "Copying the $release base" cp -a "$base/." "$root/"
+rm -f "$root/.complete"
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+head=$(git -C "$here" rev-parse HEAD)
+stage "Cloning $(git -C "$here" rev-parse --short HEAD) into the root" \
+    sh -c 'git clone --quiet --no-checkout "$1" "$2" && git -C "$2" checkout --quiet --detach "$3"' \
+    sh "$here" "$root/src/kelumo" "$head"
+
+mkdir -p "$out" "$root/out"
+mount_in -t proc proc "$root/proc"
+mount_in -t sysfs sysfs "$root/sys"
+mount_in --rbind /dev "$root/dev"
+mount --make-rslave "$root/dev"
+mount_in -t tmpfs tmpfs "$root/tmp"
+mount_in --bind "$out" "$root/out"
+
+# What a desktop session has; a minimal root sets no locale.
+environment=(HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin TERM="${TERM:-dumb}" LANG=C.UTF-8)
+for name in KELUMO_FUZZ_SECONDS KELUMO_SKIP_WINDOWS; do
+    if [ -n "${!name:-}" ]; then environment+=("$name=${!name}"); fi
+done
+echo "== $release: ${command[*]} (files in /out appear in $out)"
+status=0
+chroot "$root" /usr/bin/env -i "${environment[@]}" sh -c 'cd /src/kelumo && exec "$@"' sh "${command[@]}" || status=$?
+echo "== $release: ${command[*]} ended with status $status"
+exit "$status"
