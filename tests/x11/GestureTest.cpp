@@ -290,8 +290,20 @@ std::vector<xcb_atom_t> windowState(const QWidget &window)
     return atoms;
 }
 
+bool windowManagerRuns()
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
+    const auto cookie = xcb_get_property(connection(), 0, root, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1);
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(connection(), cookie, nullptr);
+    const bool runs = reply && xcb_get_property_value_length(reply) > 0;
+    std::free(reply);
+    return runs;
+}
+
 // Without a window manager each show sets the property itself: after many
-// trips between the menu and an exercise it holds each state once.
+// trips between the menu and an exercise it holds each state once. A window
+// manager keeps the property of the windows it shows, and takes it off a
+// window that is hidden.
 TEST_F(OnX11, WindowStateHoldsEachStateOnce)
 {
     for (int trip = 0; trip < 30; ++trip) {
@@ -301,6 +313,8 @@ TEST_F(OnX11, WindowStateHoldsEachStateOnce)
     }
     for (const QWidget *window : {static_cast<QWidget *>(menu()), static_cast<QWidget *>(exercise(ScreenId::Form2))}) {
         SCOPED_TRACE(window->objectName().toStdString());
+        if (!window->isVisible() && windowManagerRuns())
+            continue;
         const auto count = [&](const char *name) {
             const std::vector<xcb_atom_t> state = windowState(*window);
             return std::count(state.begin(), state.end(), atom(name));
