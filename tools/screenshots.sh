@@ -2,7 +2,8 @@
 # Makes the pictures of every screen in docs/screenshots/ (or the folder
 # given), on a virtual X display, the way the program looks on a desktop.
 # Run after ./dev.sh test has built the project. QT_SCALE_FACTOR sets the
-# device scale, KELUMO_DESKTOP the size of the virtual desktop (1920x1440).
+# device scale, KELUMO_DESKTOP the size of the virtual desktop (1920x1440),
+# KELUMO_SHOT_FORMAT the picture format (png; ppm for pixels alone).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="${KELUMO_BUILD_DIR:-$here/build}"
@@ -11,5 +12,5 @@ scale="${QT_SCALE_FACTOR:-1}"
 desktop="${KELUMO_DESKTOP:-1920x1440}"
 mkdir -p "$out"
 QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" xvfb-run -a -s "-screen 0 ${desktop}x24" \
-    "$build/tools/screenshots/kelumo-screenshots" "$out"
+    "$build/tools/screenshots/kelumo-screenshots" "$out" "${KELUMO_SHOT_FORMAT:-png}"
 ls "$out"

@@ -24,11 +24,12 @@ using namespace kelumo;
 namespace {
 
 QDir out;
+QString format = QStringLiteral("png");
 
 void save(QWidget *screen, const char *name)
 {
     QTest::qWait(100);
-    const QString path = out.filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
+    const QString path = out.filePath(QString::fromLatin1(name) + QLatin1Char('.') + format);
     if (!screen->grab().save(path))
         std::fprintf(stderr, "could not write %s\n", qPrintable(path));
 }
@@ -53,6 +54,9 @@ int main(int argc, char *argv[])
     setUpApplication(application);
     out = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
     out.mkpath(QStringLiteral("."));
+    // PPM holds the pixels alone, so that two runs can be compared byte for byte.
+    if (argc > 2)
+        format = QString::fromLatin1(argv[2]);
 
     testing::ScriptedRandom random;
     ScreenManager screens(random);
