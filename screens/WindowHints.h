@@ -13,4 +13,9 @@ Qt::WindowFlags windowFlagsForScreens();
 // call for it; the window system's own hint is set on every show.
 void keepOutOfTaskbar(QWidget &window);
 
+// Makes the design's font, or the nearest one, available before the first
+// text is laid out: on Windows from the fonts built into the program where
+// the system has none that writes Arabic under the design's name.
+void installPlatformFonts();
+
 } // namespace kelumo
