@@ -67,7 +67,7 @@ void installPlatformFonts()
     addBundledFont(QStringLiteral(":/fonts/NotoNaskhArabicUI-Bold.ttf"));
     addBundledFont(QStringLiteral(":/fonts/NotoSans-Bold.ttf"));
     QFont::removeSubstitutions(kDesignFamily);
-    QFont::insertSubstitution(kDesignFamily, QStringLiteral("Noto Naskh Arabic UI"));
+    QFont::insertSubstitutions(kDesignFamily, {QStringLiteral("Noto Naskh Arabic UI"), QStringLiteral("Noto Sans")});
 }
 
 } // namespace kelumo

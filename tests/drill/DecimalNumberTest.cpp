@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #if defined(_WIN32)
-#define NOMINMAX
 #include <windows.h>
 #else
 #include <sys/mman.h>
@@ -151,7 +150,7 @@ public:
     ForeignLocale() : m_previousC(std::setlocale(LC_ALL, nullptr)), m_previousCpp(std::locale())
     {
         for (const char *name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "ru_RU.UTF-8",
-                                 "es_ES.UTF-8", "it_IT.UTF-8", "nl_NL.UTF-8"}) {
+                                 "es_ES.UTF-8", "it_IT.UTF-8", "nl_NL.UTF-8", "German_Germany.1252"}) {
             if (std::setlocale(LC_ALL, name)) {
                 m_cName = name;
                 break;

@@ -6,12 +6,13 @@
 # the same platform is first named where Qt does honour it, to see that its
 # complaint reaches the output here.
 #
-# usage: ignores-qt-options.sh SECONDS PROGRAM [RUNNER...]
-#   RUNNER, if given, runs PROGRAM (Wine for a Windows build).
+# usage: ignores-qt-options.sh SECONDS PLATFORM PROGRAM [RUNNER...]
+#   PLATFORM  a platform the program carries and can start on here
+#   RUNNER    if given, runs PROGRAM (Wine for a Windows build)
 set -uo pipefail
 
-seconds=$1 program=$2
-shift 2
+seconds=$1 platform=$2 program=$3
+shift 3
 out=$(mktemp) && trap 'rm -f "$out"' EXIT
 export QT_FORCE_STDERR_LOGGING=1
 
@@ -22,7 +23,7 @@ if ! grep -q 'no-such-platform' "$out"; then
     exit 1
 fi
 
-QT_QPA_PLATFORM=offscreen timeout "$seconds" "$@" "$program" -platform no-such-platform -stylesheet /nonexistent \
+QT_QPA_PLATFORM=$platform timeout "$seconds" "$@" "$program" -platform no-such-platform -stylesheet /nonexistent \
     >"$out" 2>&1
 status=$?
 if [ "$status" -ne 124 ] || grep -q 'no-such-platform' "$out"; then
