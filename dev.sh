@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for Kelumo, builds it, and then starts it
-# (`./dev.sh run`) or runs every test (`./dev.sh test`). Works as root and,
+# (`./dev.sh run`) or runs every test (`./dev.sh test`); `./dev.sh windows`
+# makes the Windows installer and zip. Works as root and,
 # for a normal user, through sudo; a second run skips what is already there.
 set -euo pipefail
 
@@ -51,8 +52,13 @@ case "${1:-}" in
         echo "== every test passed; the main suite:"
         grep -E '^[0-9]+% tests passed' "$build/ctest.log"
         ;;
+    windows)
+        # The Windows installer and zip, into build-windows/release/.
+        install_missing
+        exec "$here/tools/windows/build.sh"
+        ;;
     *)
-        echo "usage: $0 run|test" >&2
+        echo "usage: $0 run|test|windows" >&2
         exit 2
         ;;
 esac

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The Windows build and its tests: installs what it needs from Debian
+# (tools/deps/windows.txt), builds the static Qt once per machine, cross-
+# builds Kelumo with its tests and packages it (tools/windows/build.sh), runs
+# the whole test suite under Wine and then the black box of the setup
+# program (tools/windows/blackbox.sh). One line per stage; a failing stage
+# prints the end of its log.
+#
+# The Windows build is made on Debian 12, whose qt6-base source is that of
+# its host Qt 6.4; elsewhere, or with KELUMO_SKIP_WINDOWS=1, this says so in
+# one line and passes.
+#
+# usage: tools/test-windows.sh [NORMAL_BUILD_DIR]   (the argument is not used)
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+out=${KELUMO_WINDOWS_BUILD_DIR:-$here/build-windows}
+
+if [ "${KELUMO_SKIP_WINDOWS:-0}" = 1 ]; then
+    echo "Windows build: skipped (KELUMO_SKIP_WINDOWS=1)"
+    exit 0
+fi
+# shellcheck disable=SC1091
+. /etc/os-release
+qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null || true)
+if [ "${ID:-}" != debian ] || [ "${VERSION_ID:-}" != 12 ] || [[ $qt_version != 6.4.* ]]; then
+    echo "Windows build: skipped; it is made on Debian 12 (from the source of its Qt 6.4), this is ${PRETTY_NAME:-unknown} with Qt ${qt_version:-none}"
+    exit 0
+fi
+
+mkdir -p "$out/logs"
+if [ -f "$here/tools/lib/setup.sh" ]; then
+    # shellcheck disable=SC1091
+    . "$here/tools/lib/setup.sh"
+else
+    as_root() {
+        if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+    }
+    # Installs the packages of FILE... that are missing, quietly.
+    install_lists() {
+        local missing=() package log="$out/logs/install.log"
+        for package in $(grep -hv '^\s*\(#\|$\)' "$@" | sort -u); do
+            dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \
+                || missing+=("$package")
+        done
+        [ ${#missing[@]} -gt 0 ] || return 0
+        if ! { as_root apt-get -o DPkg::Lock::Timeout=900 update -qq \
+                && as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install \
+                       -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+            echo "installing ${missing[*]} failed; the end of $log:" >&2
+            tail -n 20 "$log" >&2
+            exit 1
+        fi
+    }
+    # Runs CMD with its output in a log; one line with the time it took.
+    stage() {
+        local title=$1 log start status=0
+        shift
+        log="$out/logs/$(tr -c 'A-Za-z0-9\n' '-' <<<"$title" | tr -s '-' | tr 'A-Z' 'a-z').log"
+        start=$(date +%s)
+        "$@" >"$log" 2>&1 || status=$?
+        if [ "$status" -ne 0 ]; then
+            echo "$title: FAILED after $(($(date +%s) - start)) s; the end of $log:" >&2
+            tail -n 40 "$log" >&2
+            exit "$status"
+        fi
+        echo "$title: $(($(date +%s) - start)) s"
+    }
+fi
+
+install_lists "$here/tools/deps/windows.txt"
+
+# The tests' Wine prefix is made afresh on each run. The suite's first
+# program would start Wine's services with the test's output still open, so
+# that CTest waited for them: they are started before, and kept running.
+run_suite() {
+    export WINEPREFIX="$out/wine-tests" QT_QPA_FONTDIR="$out/fonts"
+    rm -rf "$WINEPREFIX" "$WINEPREFIX.lock" "$QT_QPA_FONTDIR"
+    mkdir -p "$QT_QPA_FONTDIR"
+    cp /usr/share/fonts/truetype/noto/NotoSans-Regular.ttf /usr/share/fonts/truetype/noto/NotoSans-Bold.ttf \
+        "$QT_QPA_FONTDIR/"
+    "$here/tools/windows/wine-prefix.sh" "$WINEPREFIX"
+    /usr/lib/wine/wineserver -p
+    trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' RETURN
+    "$here/tools/windows/wine.sh" "$out/kelumo/tests/screens/screens_tests.exe" \
+        --gtest_filter=Display.ScaleIsChosenOnceWhenTheScreenFirstOpens </dev/null >/dev/null 2>&1
+    ctest --test-dir "$out/kelumo" --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)" --timeout 600
+}
+
+stage "Windows: static Qt 6.4 for x86_64-w64-mingw32 (cached)" "$here/tools/windows/build-qt.sh" "$out/qt"
+stage "Windows: cross-build, installer and zip" env KELUMO_WINDOWS_BUILD_DIR="$out" KELUMO_WINDOWS_TESTS=ON \
+    "$here/tools/windows/build.sh"
+stage "Windows: test suite under Wine" run_suite
+stage "Windows: black box of the setup program" "$here/tools/windows/blackbox.sh" \
+    "$out/release/Kelumo-$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/kelumo/CMakeCache.txt")-windows-x64-setup.exe" \
+    "$out/blackbox"
