@@ -70,9 +70,10 @@ fi
 
 install_lists "$here/tools/deps/windows.txt"
 
-# The tests' Wine prefix is made afresh on each run. The suite's first
-# program would start Wine's services with the test's output still open, so
-# that CTest waited for them: they are started before, and kept running.
+# The tests' Wine prefix is made afresh on each run. The first program that
+# starts one of Wine's services (the program on its own platform starts
+# them all) hands it its output, and CTest would wait for the service to end:
+# they are started before the suite, with no output, and kept running.
 run_suite() {
     export WINEPREFIX="$out/wine-tests" QT_QPA_FONTDIR="$out/fonts"
     rm -rf "$WINEPREFIX" "$WINEPREFIX.lock" "$QT_QPA_FONTDIR"
@@ -82,9 +83,9 @@ run_suite() {
     "$here/tools/windows/wine-prefix.sh" "$WINEPREFIX"
     /usr/lib/wine/wineserver -p
     trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' RETURN
-    "$here/tools/windows/wine.sh" "$out/kelumo/tests/screens/screens_tests.exe" \
-        --gtest_filter=Display.ScaleIsChosenOnceWhenTheScreenFirstOpens </dev/null >/dev/null 2>&1
-    ctest --test-dir "$out/kelumo" --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)" --timeout 600
+    QT_QPA_PLATFORM=windows timeout 5 "$here/tools/windows/wine.sh" "$out/kelumo/kelumo.exe" \
+        </dev/null >/dev/null 2>&1 || true
+    ctest --test-dir "$out/kelumo" --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)" --timeout 1200
 }
 
 stage "Windows: static Qt 6.4 for x86_64-w64-mingw32 (cached)" "$here/tools/windows/build-qt.sh" "$out/qt"

@@ -6,7 +6,8 @@
 # (800 × 600), each in the design's colours and with joined Arabic script;
 # a click on the first menu entry opens its exercise, Esc there ends the
 # program with exit status 0; a silent uninstall leaves no file and no
-# registry key behind. Screenshots land in WORK_DIR.
+# registry key behind. Screenshots land in WORK_DIR: of the whole screen,
+# and windows-*.png of the windows alone.
 #
 # usage: tools/windows/blackbox.sh SETUP.exe WORK_DIR
 set -euo pipefail
@@ -122,6 +123,7 @@ if geometry=$(wait_for_window 418 458 20); then
     [ "$x,$y" = "431,283" ] || fail "the splash stands at $x,$y, not centred at 431,283"
     sleep 0.5
     import -window root "$work/splash.png"
+    convert "$work/splash.png" -crop "418x458+$x+$y" +repage "$work/windows-splash.png"
     # Frameless: the design's background right up to the window's edges.
     expect_pixel splash $((x + 2)) $((y + 2)) 400000 "the splash's top left corner"
     expect_pixel splash $((x + 415)) $((y + 455)) 400000 "the splash's bottom right corner"
@@ -140,6 +142,7 @@ if geometry=$(wait_for_window 800 600 10); then
     [ "$x,$y" = "240,212" ] || fail "the menu stands at $x,$y, not centred at 240,212"
     sleep 0.5
     import -window root "$work/menu.png"
+    convert "$work/menu.png" -crop "800x600+$x+$y" +repage "$work/windows-menu.png"
     expect_pixel menu $((x + 2)) $((y + 597)) 000000 "the menu's background"
     # The top oval: its border and its white inside.
     expect_pixel menu $((x + 258)) $((y + 232)) FFC080 "the top oval's border"
@@ -152,6 +155,7 @@ if geometry=$(wait_for_window 800 600 10); then
     xdotool mousemove $((x + 400)) $((y + 230)) click 1
     sleep 2
     import -window root "$work/exercise.png"
+    convert "$work/exercise.png" -crop "800x600+$x+$y" +repage "$work/windows-decimal-point.png"
     title=$(xdotool search --onlyvisible --class kelumo.exe getwindowname %@ 2>/dev/null | tail -n1)
     # Qt adds the program's name to a window's title on Windows.
     case $title in
