@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The Windows build and its tests: installs what it needs from Debian
 # (tools/deps/windows.txt), builds the static Qt once per machine, cross-
-# builds Kelumo with its tests and packages it (tools/windows/build.sh), runs
-# the whole test suite under Wine and then the black box of the setup
-# program (tools/windows/blackbox.sh). One line per stage; a failing stage
-# prints the end of its log.
+# builds Kelumo with its tests and packages it (tools/windows/build.sh), and
+# runs the whole test suite under Wine, with the black box of the setup
+# program (tools/windows/blackbox.sh) among its tests. One line per stage; a
+# failing stage prints the end of its log.
 #
 # The Windows build is made on Debian 12, whose qt6-base source is that of
 # its host Qt 6.4; elsewhere, or with KELUMO_SKIP_WINDOWS=1, this says so in
@@ -91,7 +91,4 @@ run_suite() {
 stage "Windows: static Qt 6.4 for x86_64-w64-mingw32 (cached)" "$here/tools/windows/build-qt.sh" "$out/qt"
 stage "Windows: cross-build, installer and zip" env KELUMO_WINDOWS_BUILD_DIR="$out" KELUMO_WINDOWS_TESTS=ON \
     "$here/tools/windows/build.sh"
-stage "Windows: test suite under Wine" run_suite
-stage "Windows: black box of the setup program" "$here/tools/windows/blackbox.sh" \
-    "$out/release/Kelumo-$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/kelumo/CMakeCache.txt")-windows-x64-setup.exe" \
-    "$out/blackbox"
+stage "Windows: test suite and black box of the setup program under Wine" run_suite

@@ -42,7 +42,8 @@ run cmake -S "$root" -B "$build" -G Ninja \
     -DQT_HOST_PATH_CMAKE_DIR="$host_cmake" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$here/wine.sh" \
     -DKELUMO_BUILD_TESTS="$tests" \
-    -DKELUMO_BUILD_FLOOR="$tests"
+    -DKELUMO_BUILD_FLOOR="$tests" \
+    -DKELUMO_WINDOWS_RELEASE_DIR="$release"
 run cmake --build "$build" --parallel "$jobs"
 
 rm -rf "$stage"
