@@ -6,7 +6,8 @@
 # (800 × 600), each in the design's colours and with joined Arabic script;
 # a click on the first menu entry opens its exercise, Esc there ends the
 # program with exit status 0; a silent uninstall leaves no file and no
-# registry key behind. Screenshots land in WORK_DIR: of the whole screen,
+# registry key behind; and the same install and uninstall for one user.
+# Screenshots land in WORK_DIR: of the whole screen,
 # and windows-*.png of the windows alone.
 #
 # usage: tools/windows/blackbox.sh SETUP.exe WORK_DIR
@@ -188,7 +189,30 @@ if "$wine" reg query "$key" >/dev/null 2>&1; then
     fail "left behind: $key"
 fi
 if "$wine" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kelumo' >/dev/null 2>&1; then
-    fail "left behind: the user's uninstall key"
+    fail "left behind: an uninstall key of the user"
+fi
+
+# For one user: into the user's own programs folder, registered for the
+# user alone, and gone again after the uninstall.
+"$wine" "$setup" /CurrentUser /S
+"$wineserver" -w
+user_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kelumo'
+mine=$(find "$c_drive/users" -path '*/AppData/Local/Programs/Kelumo' -type d | head -n1)
+if [ -z "$mine" ] || [ ! -f "$mine/kelumo.exe" ]; then
+    fail "no install for the user in their programs folder"
+fi
+[ ! -e "$installed" ] || fail "the user's install went to Program Files"
+user_entry=$(find "$c_drive/users" -path '*/Start Menu/Programs/Kelumo.lnk' | head -n1)
+[ -n "$user_entry" ] || fail "no Start menu entry Kelumo for the user"
+user_registration=$("$wine" reg query "$user_key" 2>/dev/null | tr -d '\r' || true)
+grep -q 'DisplayVersion *REG_SZ *1.00' <<<"$user_registration" || fail "no uninstaller registered for the user"
+uninstaller=$(sed -n 's/^ *UninstallString *REG_SZ *"\(.*\)".*/\1/p' <<<"$user_registration")
+"$wine" "$uninstaller" /CurrentUser /S
+"$wineserver" -w
+[ -z "$mine" ] || [ ! -e "$mine" ] || fail "left behind in the user's folder: $(cd "$mine" && find . | tr '\n' ' ')"
+[ -z "$user_entry" ] || [ ! -e "$user_entry" ] || fail "left behind: the user's Start menu entry"
+if "$wine" reg query "$user_key" >/dev/null 2>&1; then
+    fail "left behind: $user_key"
 fi
 
 if [ "$failures" -gt 0 ]; then

@@ -6,7 +6,8 @@
 # The prefix is kept in the user's cache folder, keyed by the Qt version and
 # a hash of this script and the toolchain file, so a machine builds it once:
 #   ~/.cache/kelumo/qt-windows/<version>-<hash>/
-# A run that finds it finishes at once. The source and the build go to
+# A run that finds it finishes at once; a new build replaces those of
+# earlier versions of this script. The source and the build go to
 # WORK_DIR (default: build-windows/qt beside the sources); the log of the
 # build is WORK_DIR/build-qt.log.
 #
@@ -67,13 +68,8 @@ if [ -e "$prefix/.complete" ]; then
 fi
 
 : >"$log"
-run() {
-    if ! "$@" >>"$log" 2>&1; then
-        echo "build-qt.sh: failed: $*; the end of $log:" >&2
-        tail -n 30 "$log" >&2
-        exit 1
-    fi
-}
+# shellcheck source=run-logged.sh
+. "$here/run-logged.sh"
 
 # Debian's source of the host's Qt, through an apt configuration of this
 # script's own: the system's sources with deb-src, in a private state folder.
@@ -135,4 +131,8 @@ run cmake --install "$work/gtest-build"
 touch "$staging/.complete"
 rm -rf "$prefix"
 mv "$staging" "$prefix"
+# Builds made by earlier versions of this script are not used again.
+for old in "$cache"/*; do
+    [ "$old" = "$prefix" ] || [ ! -e "$old/.complete" ] || rm -rf "$old"
+done
 echo "$prefix"

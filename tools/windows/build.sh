@@ -25,13 +25,8 @@ qt=$("$here/build-qt.sh" "$out/qt")
 host_cmake=$(dirname "$(dirname "$(dpkg -L qt6-base-dev | grep -m1 '/cmake/Qt6/Qt6Config.cmake$')")")
 
 : >"$log"
-run() {
-    if ! "$@" >>"$log" 2>&1; then
-        echo "build.sh: failed: $*; the end of $log:" >&2
-        tail -n 40 "$log" >&2
-        exit 1
-    fi
-}
+# shellcheck source=run-logged.sh
+. "$here/run-logged.sh"
 
 run cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$here/mingw-w64-x86_64.cmake" \
