@@ -81,7 +81,7 @@ run_suite() {
     cp /usr/share/fonts/truetype/noto/NotoSans-Regular.ttf /usr/share/fonts/truetype/noto/NotoSans-Bold.ttf \
         "$QT_QPA_FONTDIR/"
     "$here/tools/windows/wine-prefix.sh" "$WINEPREFIX"
-    /usr/lib/wine/wineserver -p
+    /usr/lib/wine/wineserver -p 2>/dev/null || true  # already running: kept
     trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' RETURN
     QT_QPA_PLATFORM=windows timeout 5 "$here/tools/windows/wine.sh" "$out/kelumo/kelumo.exe" \
         </dev/null >/dev/null 2>&1 || true

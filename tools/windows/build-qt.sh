@@ -74,22 +74,15 @@ fi
 # Debian's source of the host's Qt, through an apt configuration of this
 # script's own: the system's sources with deb-src, in a private state folder.
 fetch_source() {
-    local apt="$work/apt" files=()
+    local apt="$work/apt" file
     rm -rf "$apt" "$work/src"
-    mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$work/src"
-    shopt -s nullglob
-    files=(/etc/apt/sources.list.d/*.sources)
-    shopt -u nullglob
-    : >"$apt/sources.list"
-    if [ ${#files[@]} -gt 0 ]; then
-        sed -e 's/^Types:.*/Types: deb-src/' "${files[@]}" >"$apt/debian.sources"
-    else
-        : >"$apt/debian.sources"
-    fi
+    mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/parts" "$work/src"
+    for file in /etc/apt/sources.list.d/*.sources; do
+        [ -e "$file" ] || continue
+        sed -e 's/^Types:.*/Types: deb-src/' "$file" >"$apt/parts/$(basename "$file")"
+    done
     cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null \
         | sed -n -e 's/^deb \(.*\)/deb-src \1/p' >"$apt/sources.list" || true
-    mkdir -p "$apt/parts"
-    cp "$apt/debian.sources" "$apt/parts/"
     local options=(
         -o "Dir::Etc::sourcelist=$apt/sources.list"
         -o "Dir::Etc::sourceparts=$apt/parts"

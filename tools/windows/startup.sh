@@ -17,7 +17,7 @@ out=$(cd "${2:-$here/../../build-windows}" && pwd)
 
 export WINEPREFIX=$out/wine-bench WINEDEBUG=-all
 "$here/wine-prefix.sh" "$WINEPREFIX"
-/usr/lib/wine/wineserver -p
+/usr/lib/wine/wineserver -p 2>/dev/null || true  # already running: kept
 trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 # Wine's services start with the first program that needs them.
 QT_QPA_PLATFORM=windows timeout 8 "$here/wine.sh" "$out/kelumo/kelumo.exe" </dev/null >/dev/null 2>&1 || true
