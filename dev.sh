@@ -3,6 +3,7 @@
 #   ./dev.sh run       what building and running needs, the program, then starts it
 #   ./dev.sh test      everything the tests need, every test
 #   ./dev.sh package   the Debian package, build/kelumo_<version>_<arch>.deb
+#   ./dev.sh windows   the Windows setup file and zip, build-windows/release/
 # Works as root and, for a normal user, through sudo; a second run skips what
 # is already there. Each stage prints one line; the package manager's and the
 # build's output go to setup.log in the build folder.
@@ -80,11 +81,12 @@ case "${1:-}" in
         ls "$build"/kelumo_*.deb
         ;;
     windows)
-        [ -f "$here/tools/windows/build.sh" ] || { echo "this tree has no Windows build" >&2; exit 2; }
-        exec bash "$here/tools/windows/build.sh" "$build"
+        # The Windows setup file and zip, into build-windows/release/.
+        install_lists "$here/tools/deps/base.txt" "$here/tools/deps/windows.txt"
+        exec bash "$here/tools/windows/build.sh"
         ;;
     *)
-        echo "usage: $0 run|test|package" >&2
+        echo "usage: $0 run|test|package|windows" >&2
         exit 2
         ;;
 esac

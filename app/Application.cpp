@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "screens/Accessibility.h"
+#include "screens/WindowHints.h"
 
 #include <QtGui/QFont>
 #include <QtWidgets/QApplication>
@@ -96,6 +97,7 @@ void setUpApplication(QApplication &application)
     QFont::insertSubstitutions(QStringLiteral("Arabic Transparent"),
                                {QStringLiteral("Noto Naskh Arabic UI"), QStringLiteral("Noto Naskh Arabic"),
                                 QStringLiteral("Noto Sans Arabic"), QStringLiteral("DejaVu Sans")});
+    installPlatformFonts();
 
     installAccessibility();
 }

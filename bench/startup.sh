@@ -6,6 +6,11 @@
 #   bench/startup.sh [BUILD_DIR]    (default: build-bench beside the sources)
 #     RUNS=15           start-ups of each program; medians are printed
 #     IDLE_SECONDS=10   length of each idle measurement
+#     KELUMO_PROGRAM, FLOOR_PROGRAM, RUNNER
+#                       other builds of the two programs to measure, and the
+#                       command that runs them (tools/windows/startup.sh:
+#                       the Windows build under Wine); BUILD_DIR then only
+#                       gives the watcher
 #
 # Start-up: bench/MapWatch.cpp starts the program and reports when the X
 # server maps its first window and when the program first draws into it
@@ -25,11 +30,16 @@ runs=${RUNS:-15}
 idle=${IDLE_SECONDS:-10}
 
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELUMO_BUILD_BENCHMARKS=ON >/dev/null
-cmake --build "$build" --target kelumo kelumo_floor map_watch >/dev/null
+if [ -n "${KELUMO_PROGRAM:-}" ]; then
+    cmake --build "$build" --target map_watch >/dev/null
+else
+    cmake --build "$build" --target kelumo kelumo_floor map_watch >/dev/null
+fi
 
-kelumo=$build/app/kelumo
-floor=$build/bench/floor/kelumo_floor
+kelumo=${KELUMO_PROGRAM:-$build/app/kelumo}
+floor=${FLOOR_PROGRAM:-$build/bench/floor/kelumo_floor}
 watch=$build/bench/map_watch
+read -r -a runner <<<"${RUNNER:-}"
 
 work=$(mktemp -d)
 mkfifo "$work/display"
@@ -48,7 +58,7 @@ export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-session-bus
 # the lines the watcher printed in $windows. stop ends the program.
 start() {
     local count=$1 program=$2 line
-    coproc WATCHER { exec "$watch" "$count" 20000 "$program"; }
+    coproc WATCHER { exec "$watch" "$count" 20000 "${runner[@]}" "$program"; }
     windows=""
     pid=""
     while read -r -u "${WATCHER[0]}" line; do

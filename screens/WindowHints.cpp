@@ -25,12 +25,7 @@ namespace kelumo {
 
 Qt::WindowFlags windowFlagsForScreens()
 {
-    Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint | Qt::CustomizeWindowHint;
-#if defined(Q_OS_WIN)
-    // A tool window has no taskbar button on Windows.
-    flags |= Qt::Tool;
-#endif
-    return flags;
+    return Qt::Window | Qt::FramelessWindowHint | Qt::CustomizeWindowHint;
 }
 
 #if defined(KELUMO_HAVE_XCB)
@@ -186,5 +181,11 @@ void watchForLoss(QWidget &, std::function<void()>)
 }
 
 #endif
+
+void installPlatformFonts()
+{
+    // Free desktops have the fonts the program asks for (its package
+    // depends on them).
+}
 
 } // namespace kelumo

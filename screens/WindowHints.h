@@ -19,4 +19,9 @@ void keepOutOfTaskbar(QWidget &window);
 // program (a window manager, a tool); Qt's own destruction of it is no loss.
 void watchForLoss(QWidget &window, std::function<void()> lost);
 
+// Makes the design's font, or the nearest one, available before the first
+// text is laid out: on Windows from the fonts built into the program where
+// the system has none that writes Arabic under the design's name.
+void installPlatformFonts();
+
 } // namespace kelumo

@@ -2,6 +2,8 @@
 // program that opens a window like Kelumo's splash screen, a frameless
 // 418 × 458 window with one line of Arabic text in the same font.
 
+#include "screens/WindowHints.h"
+
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -12,8 +14,12 @@ int main(int argc, char *argv[])
     QFont::insertSubstitutions(QStringLiteral("Arabic Transparent"),
                                {QStringLiteral("Noto Naskh Arabic UI"), QStringLiteral("Noto Naskh Arabic"),
                                 QStringLiteral("Noto Sans Arabic"), QStringLiteral("DejaVu Sans")});
+    // Where the system lacks the font, the one the program carries.
+    kelumo::installPlatformFonts();
 
-    QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    // The program's own window flags: on Windows a tool window, which Wine
+    // maps and wakes differently from a normal one.
+    QWidget window(nullptr, kelumo::windowFlagsForScreens());
     window.setWindowTitle(QStringLiteral("Kelumo floor"));
     window.setFixedSize(418, 458);
     QPalette colours = window.palette();

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <clocale>
@@ -65,28 +69,63 @@ class GuardedText
 {
 public:
     explicit GuardedText(std::basic_string_view<Char> readable)
-        : m_pageSize(static_cast<std::size_t>(sysconf(_SC_PAGESIZE)))
+        : m_pageSize(pageSize())
     {
         if (readable.size() * sizeof(Char) > m_pageSize)
             throw std::length_error("text longer than a page");
-        m_memory = mmap(nullptr, 2 * m_pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (m_memory == MAP_FAILED)
-            throw std::runtime_error("mmap failed");
+        m_memory = mapTwoPages(m_pageSize);
         auto *guard = static_cast<unsigned char *>(m_memory) + m_pageSize;
-        if (mprotect(guard, m_pageSize, PROT_NONE) != 0)
-            throw std::runtime_error("mprotect failed");
+        protect(guard, m_pageSize);
         Char *end = reinterpret_cast<Char *>(guard);
         Char *begin = end - readable.size();
         std::copy(readable.begin(), readable.end(), begin);
         m_view = std::basic_string_view<Char>(begin, readable.size() + m_pageSize / sizeof(Char));
     }
-    ~GuardedText() { munmap(m_memory, 2 * m_pageSize); }
+    ~GuardedText() { unmap(m_memory, 2 * m_pageSize); }
     GuardedText(const GuardedText &) = delete;
     GuardedText &operator=(const GuardedText &) = delete;
 
     std::basic_string_view<Char> view() const { return m_view; }
 
 private:
+#if defined(_WIN32)
+    static std::size_t pageSize()
+    {
+        SYSTEM_INFO info;
+        GetSystemInfo(&info);
+        return info.dwPageSize;
+    }
+    static void *mapTwoPages(std::size_t page)
+    {
+        void *memory = VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+        if (!memory)
+            throw std::runtime_error("VirtualAlloc failed");
+        return memory;
+    }
+    static void protect(void *page, std::size_t size)
+    {
+        DWORD old = 0;
+        if (!VirtualProtect(page, size, PAGE_NOACCESS, &old))
+            throw std::runtime_error("VirtualProtect failed");
+    }
+    static void unmap(void *memory, std::size_t) { VirtualFree(memory, 0, MEM_RELEASE); }
+#else
+    static std::size_t pageSize() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE)); }
+    static void *mapTwoPages(std::size_t page)
+    {
+        void *memory = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED)
+            throw std::runtime_error("mmap failed");
+        return memory;
+    }
+    static void protect(void *page, std::size_t size)
+    {
+        if (mprotect(page, size, PROT_NONE) != 0)
+            throw std::runtime_error("mprotect failed");
+    }
+    static void unmap(void *memory, std::size_t size) { munmap(memory, size); }
+#endif
+
     std::size_t m_pageSize;
     void *m_memory = nullptr;
     std::basic_string_view<Char> m_view;
@@ -111,7 +150,7 @@ public:
     ForeignLocale() : m_previousC(std::setlocale(LC_ALL, nullptr)), m_previousCpp(std::locale())
     {
         for (const char *name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "ru_RU.UTF-8",
-                                 "es_ES.UTF-8", "it_IT.UTF-8", "nl_NL.UTF-8"}) {
+                                 "es_ES.UTF-8", "it_IT.UTF-8", "nl_NL.UTF-8", "German_Germany.1252"}) {
             if (std::setlocale(LC_ALL, name)) {
                 m_cName = name;
                 break;

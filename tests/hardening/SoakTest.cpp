@@ -62,6 +62,15 @@ std::size_t heapInUse()
 {
 #if defined(KELUMO_UNDER_ASAN)
     return __sanitizer_get_current_allocated_bytes();
+#elif defined(_WIN32)
+    // The C runtime's heap, block by block: the blocks in use.
+    std::size_t used = 0;
+    _HEAPINFO entry {};
+    while (_heapwalk(&entry) == _HEAPOK) {
+        if (entry._useflag == _USEDENTRY)
+            used += entry._size;
+    }
+    return used;
 #else
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The Windows build and its tests: installs what it needs from Debian
+# (tools/deps/windows.txt), builds the static Qt once per machine, cross-
+# builds Kelumo with its tests and packages it (tools/windows/build.sh), and
+# runs the whole test suite under Wine, with the black box of the setup
+# program (tools/windows/blackbox.sh) among its tests. One line per stage; a
+# failing stage prints the end of its log.
+#
+# The Windows build is made on Debian 12, whose qt6-base source is that of
+# its host Qt 6.4; elsewhere, or with KELUMO_SKIP_WINDOWS=1, this says so in
+# one line and passes.
+#
+# usage: tools/test-windows.sh [NORMAL_BUILD_DIR]   (the argument is not used)
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+out=${KELUMO_WINDOWS_BUILD_DIR:-$here/build-windows}
+
+if [ "${KELUMO_SKIP_WINDOWS:-0}" = 1 ]; then
+    echo "Windows build: skipped (KELUMO_SKIP_WINDOWS=1)"
+    exit 0
+fi
+# shellcheck disable=SC1091
+. /etc/os-release
+qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null || true)
+if [ "${ID:-}" != debian ] || [ "${VERSION_ID:-}" != 12 ] || [[ $qt_version != 6.4.* ]]; then
+    echo "Windows build: skipped; it is made on Debian 12 (from the source of its Qt 6.4), this is ${PRETTY_NAME:-unknown} with Qt ${qt_version:-none}"
+    exit 0
+fi
+
+mkdir -p "$out/logs"
+# shellcheck source=lib/setup.sh
+. "$here/tools/lib/setup.sh"
+
+install_lists "$here/tools/deps/windows.txt"
+
+# The tests' Wine prefix is made afresh on each run. The first program that
+# starts one of Wine's services (the program on its own platform starts
+# them all) hands it its output, and CTest would wait for the service to end:
+# they are started before the suite, with no output, and kept running.
+run_suite() {
+    export WINEPREFIX="$out/wine-tests" QT_QPA_FONTDIR="$out/fonts"
+    rm -rf "$WINEPREFIX" "$WINEPREFIX.lock" "$QT_QPA_FONTDIR"
+    mkdir -p "$QT_QPA_FONTDIR"
+    cp /usr/share/fonts/truetype/noto/NotoSans-Regular.ttf /usr/share/fonts/truetype/noto/NotoSans-Bold.ttf \
+        "$QT_QPA_FONTDIR/"
+    "$here/tools/windows/wine-prefix.sh" "$WINEPREFIX"
+    /usr/lib/wine/wineserver -p 2>/dev/null || true  # already running: kept
+    trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' RETURN
+    QT_QPA_PLATFORM=windows timeout 5 "$here/tools/windows/wine.sh" "$out/kelumo/kelumo.exe" \
+        </dev/null >/dev/null 2>&1 || true
+    ctest --test-dir "$out/kelumo" --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)" --timeout 1200
+}
+
+stage "Windows: static Qt 6.4 for x86_64-w64-mingw32 (cached)" "$here/tools/windows/build-qt.sh" "$out/qt"
+stage "Windows: cross-build, installer and zip" env KELUMO_WINDOWS_BUILD_DIR="$out" KELUMO_WINDOWS_TESTS=ON \
+    "$here/tools/windows/build.sh"
+stage "Windows: test suite and black box of the setup program under Wine" run_suite
