@@ -15,13 +15,16 @@ namespace {
 TEST(DesignFont, ResolvesToABoldFaceThatWritesArabic)
 {
     for (const double points : {11.25, 18.0, 27.75, 36.0}) {
+        SCOPED_TRACE(points);
         const QFont font = designFont(points);
-        const QFontInfo info(font);
-        SCOPED_TRACE(info.family().toStdString());
-        EXPECT_TRUE(info.bold()) << points;
-        EXPECT_TRUE(QFontDatabase::writingSystems(info.family()).contains(QFontDatabase::Arabic)) << points;
+        EXPECT_TRUE(QFontInfo(font).bold());
+        // The face that sets Arabic, which need not be the one that sets
+        // digits and Latin letters.
         const QRawFont raw = QRawFont::fromFont(font, QFontDatabase::Arabic);
         ASSERT_TRUE(raw.isValid());
+        SCOPED_TRACE(raw.familyName().toStdString());
+        EXPECT_GE(raw.weight(), int(QFont::Bold));
+        EXPECT_TRUE(QFontDatabase::writingSystems(raw.familyName()).contains(QFontDatabase::Arabic));
         for (const char16_t letter : {u'\u0639', u'\u0644', u'\u0623', u'\u0629'})
             EXPECT_TRUE(raw.supportsCharacter(QChar(letter))) << int(letter);
     }
