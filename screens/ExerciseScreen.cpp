@@ -101,14 +101,19 @@ void ExerciseScreen::layOutTopRow()
     const int gap = px(120);
     const int margin = px(60);
     const int room = width() - 2 * margin - gap * int(row.size() - 1);
+    // Text widths do not follow the font size exactly (sizes are whole
+    // pixels), so the row is set smaller again until it fits.
+    double factor = 1.0;
     int natural = 0;
-    for (Label *l : row) {
-        l->setFontScale(1.0);
-        natural += l->width();
-    }
-    if (natural > room) {
-        for (Label *l : row)
-            l->setFontScale(double(room) / natural);
+    for (int tries = 0; tries < 8; ++tries) {
+        natural = 0;
+        for (Label *l : row) {
+            l->setFontScale(factor);
+            natural += l->width();
+        }
+        if (natural <= room)
+            break;
+        factor *= double(room) / natural;
     }
     int limit = width() - margin;
     for (Label *l : row) {

@@ -325,7 +325,9 @@ TEST(LookOfChangingTexts, TopRowNeverOverlapsWhateverTheNumbers)
                 const QRect row[] = {screen->label("Label4")->geometry(), screen->label("Label5")->geometry(),
                                      screen->label("Label6")->geometry(), screen->label("Label9")->geometry()};
                 for (int i = 0; i < 4; ++i) {
-                    EXPECT_TRUE(screen->rect().contains(row[i])) << number << " " << grade;
+                    EXPECT_TRUE(screen->rect().contains(row[i]))
+                        << number << " " << grade << ": " << i << " at " << row[i].left() << ".." << row[i].right()
+                        << " of " << screen->width();
                     for (int j = i + 1; j < 4; ++j)
                         EXPECT_FALSE(row[i].intersects(row[j])) << number << " " << grade << " " << i << j;
                 }
