@@ -11,6 +11,12 @@ out="${1:-$here/docs/screenshots}"
 scale="${QT_SCALE_FACTOR:-1}"
 desktop="${KELUMO_DESKTOP:-1920x1440}"
 mkdir -p "$out"
+# Qt wants a private runtime folder, which a desktop session gives.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    XDG_RUNTIME_DIR=$(mktemp -d)
+    export XDG_RUNTIME_DIR
+    trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+fi
 QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" xvfb-run -a -s "-screen 0 ${desktop}x24" \
     "$build/tools/screenshots/kelumo-screenshots" "$out" "${KELUMO_SHOT_FORMAT:-png}"
 ls "$out"
