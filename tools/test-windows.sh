@@ -28,7 +28,6 @@ if [ "${ID:-}" != debian ] || [ "${VERSION_ID:-}" != 12 ] || [[ $qt_version != 6
     exit 0
 fi
 
-mkdir -p "$out/logs"
 # shellcheck source=lib/setup.sh
 . "$here/tools/lib/setup.sh"
 
