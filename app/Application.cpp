@@ -1,15 +1,14 @@
 #include "app/Application.h"
 
 #include "screens/Accessibility.h"
-#include "screens/WindowHints.h"
+#include "screens/DesignFont.h"
+#include "screens/platform/Platform.h"
 
-#include <QtGui/QFont>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStyleFactory>
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <vector>
 
 namespace kelumo {
@@ -27,26 +26,12 @@ struct HeldMessage
 QtMessageHandler qtHandler = nullptr;
 std::vector<HeldMessage> heldMessages;
 
-std::string noDesktopLine()
-{
-    std::string line = "Kelumo needs a graphical desktop (X11, or Wayland with XWayland)";
-    const QByteArray display = qgetenv("DISPLAY");
-    if (display.isEmpty())
-        line += ", and no display was given (DISPLAY is not set)";
-    else
-        line += " and could not open the display \"" + display.toStdString() + '"';
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (!platform.isEmpty() && platform != "xcb")
-        line += " through the window system \"" + platform.toStdString() + '"';
-    return line + '.';
-}
-
 void startUpHandler(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     // Qt ends the program after a fatal message; here that can only be the
     // window system failing to open.
     if (type == QtFatalMsg) {
-        std::fprintf(stderr, "%s\n", noDesktopLine().c_str());
+        std::fprintf(stderr, "%s\n", Platform::noWindowSystemLine().toLocal8Bit().constData());
         std::fflush(stderr);
         std::_Exit(1);
     }
@@ -57,12 +42,7 @@ void startUpHandler(QtMsgType type, const QMessageLogContext &context, const QSt
 
 void chooseWindowSystem()
 {
-#if defined(Q_OS_LINUX)
-    // Qt would try Wayland first on a Wayland session, with a warning for
-    // each failed try when there is no Wayland display of its own.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && qEnvironmentVariableIsSet("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-#endif
+    Platform::chooseWindowSystem();
     qtHandler = qInstallMessageHandler(startUpHandler);
 }
 
@@ -92,12 +72,7 @@ void setUpApplication(QApplication &application)
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);
 
-    // The design's font is not on free desktops; these come closest to its
-    // text widths, in this order.
-    QFont::insertSubstitutions(QStringLiteral("Arabic Transparent"),
-                               {QStringLiteral("Noto Naskh Arabic UI"), QStringLiteral("Noto Naskh Arabic"),
-                                QStringLiteral("Noto Sans Arabic"), QStringLiteral("DejaVu Sans")});
-    installPlatformFonts();
+    installDesignFonts();
 
     installAccessibility();
 }

@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "app/ScreenManager.h"
 #include "drill/RandomSource.h"
+#include "screens/platform/Platform.h"
 
 #include <QtWidgets/QApplication>
 
@@ -18,7 +19,7 @@ int main(int, char *argv[])
 
     kelumo::ClockSeededRandom random;
     kelumo::ScreenManager screens(random);
-    QObject::connect(&screens, &kelumo::ScreenManager::finished, &application, &QApplication::quit,
+    QObject::connect(&screens, &kelumo::ScreenManager::finished, &application, &kelumo::Platform::runEnded,
                      Qt::QueuedConnection);
     screens.start();
     return application.exec();

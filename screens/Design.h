@@ -1,8 +1,8 @@
 #pragma once
 
+#include "screens/DesignFont.h"
+
 #include <QtCore/QRect>
-#include <QtCore/QStringList>
-#include <QtGui/QFont>
 #include <QtGui/QRgb>
 
 namespace kelumo {
@@ -13,21 +13,6 @@ constexpr int kTwipsPerPixel = 15;
 // Twips to pixels at a design scale (1 keeps 15 twips to a pixel).
 int twipsToPixels(int twips, double scale = 1.0);
 QRect twipsToPixels(int left, int top, int width, int height, double scale = 1.0);
-
-// The faces every text is set in, in order: the design's Arabic font (or
-// the nearest one on the machine), then a Latin face for the letters and
-// signs the Arabic one lacks, so that they never come from whatever
-// fallback the machine happens to have.
-QStringList designFamilies();
-
-// The font of every text, bold, in those faces. Sizes are given in points
-// and set in pixels (points × 96 / 72, the twips' scale), narrowed so that
-// texts take the design's widths.
-QFont designFont(double points, double scale = 1.0);
-
-// How much wider than the design's font the nearest available font sets
-// the same text, on average.
-double substituteWidthRatio();
 
 enum class Kind {
     Label,          // text only

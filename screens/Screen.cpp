@@ -2,7 +2,7 @@
 
 #include "screens/Label.h"
 #include "screens/Shape.h"
-#include "screens/WindowHints.h"
+#include "screens/platform/Platform.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
@@ -64,7 +64,7 @@ double Screen::fittingScale(const WindowDesign &design)
 }
 
 Screen::Screen(const WindowDesign &design, std::span<const Control> controls, double scale)
-    : QWidget(nullptr, windowFlagsForScreens())
+    : QWidget(nullptr, Platform::windowFlags())
     , m_scale(scale > 0 ? scale : fittingScale(design))
 {
     scale = m_scale;
@@ -142,20 +142,17 @@ void Screen::present()
         winId();
         windowHandle()->installEventFilter(this);
         m_watchingWindow = true;
-        watchForLoss(*this, [this] { emit windowLost(); });
+        Platform::watchForLoss(*this, [this] { emit windowLost(); });
         if (const QScreen *desktop = QGuiApplication::primaryScreen()) {
             QRect frame(QPoint(), size());
             frame.moveCenter(desktop->availableGeometry().center());
             move(frame.topLeft());
         }
     }
+    Platform::keepOutOfTaskbar(*this);
     show();
     raise();
     activateWindow();
-    keepOutOfTaskbar(*this);
-    // A window manager that has not yet taken the window over ignores the
-    // request; it is made again once the window is on the screen.
-    m_hintsDue = true;
 }
 
 Label *Screen::label(const char *name) const
@@ -219,12 +216,6 @@ bool Screen::eventFilter(QObject *watched, QEvent *event)
             return true;
         break;
     }
-    case QEvent::Expose:
-        if (m_hintsDue && windowHandle()->isExposed()) {
-            m_hintsDue = false;
-            keepOutOfTaskbar(*this);
-        }
-        break;
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
         if (m_ignoringPress)

@@ -74,7 +74,6 @@ private:
     bool m_keyPreview = false;
     bool m_watchingWindow = false;
     bool m_ignoringPress = false;
-    bool m_hintsDue = false;
 };
 
 } // namespace kelumo

@@ -2,7 +2,8 @@
 // program that opens a window like Kelumo's splash screen, a frameless
 // 418 × 458 window with one line of Arabic text in the same font.
 
-#include "screens/WindowHints.h"
+#include "screens/DesignFont.h"
+#include "screens/platform/Platform.h"
 
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
@@ -11,15 +12,12 @@
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    QFont::insertSubstitutions(QStringLiteral("Arabic Transparent"),
-                               {QStringLiteral("Noto Naskh Arabic UI"), QStringLiteral("Noto Naskh Arabic"),
-                                QStringLiteral("Noto Sans Arabic"), QStringLiteral("DejaVu Sans")});
-    // Where the system lacks the font, the one the program carries.
-    kelumo::installPlatformFonts();
+    // The program's fonts, installed as the program installs them.
+    kelumo::installDesignFonts();
 
     // The program's own window flags: on Windows a tool window, which Wine
     // maps and wakes differently from a normal one.
-    QWidget window(nullptr, kelumo::windowFlagsForScreens());
+    QWidget window(nullptr, kelumo::Platform::windowFlags());
     window.setWindowTitle(QStringLiteral("Kelumo floor"));
     window.setFixedSize(418, 458);
     QPalette colours = window.palette();
@@ -28,7 +26,7 @@ int main(int argc, char *argv[])
     window.setAutoFillBackground(true);
 
     QLabel line(QString::fromUtf8("للصف السادس الابتدائي"), &window);
-    QFont font(QStringLiteral("Arabic Transparent"));
+    QFont font(kelumo::designFamily());
     font.setBold(true);
     font.setPixelSize(34);
     line.setFont(font);

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/Qt>
+
+#include <functional>
+
+class QWidget;
+
+namespace kelumo {
+
+// Everything that differs between the systems Kelumo runs on. One source
+// file of this folder implements it for each, chosen when the build is
+// configured (KELUMO_PLATFORM); the screens and the application use nothing
+// else of the window system.
+class Platform
+{
+public:
+    Platform() = delete;
+
+    // The platform's name, as KELUMO_PLATFORM gives it.
+    static QString name();
+
+    // Start-up, before the application object exists: picks the window
+    // system Qt is to open where the environment leaves a choice.
+    static void chooseWindowSystem();
+
+    // The one line that says what the program needs and what it tried, when
+    // Qt opened no window system.
+    static QString noWindowSystemLine();
+
+    // Window flags of every screen: no border, no title bar, no system menu,
+    // no taskbar entry where the flags can say so.
+    static Qt::WindowFlags windowFlags();
+
+    // Keeps the window out of the taskbar and the pager: called before each
+    // show; the platform makes the request again once the window is shown
+    // if its window system wants that.
+    static void keepOutOfTaskbar(QWidget &window);
+
+    // Calls `lost` once the window's native window is destroyed by another
+    // program (a window manager, a tool); Qt's own destruction of it, or its
+    // making a new one, is no loss.
+    static void watchForLoss(QWidget &window, std::function<void()> lost);
+
+    // The families that stand in for the design's family on this system,
+    // in order, given those of free desktops. May load fonts built into the
+    // program (DesignFont::loadBuiltInFonts()).
+    static QStringList fontSubstitutes(const QString &family, const QStringList &freeSubstitutes);
+
+    // The last screen has closed: a desktop program quits.
+    static void runEnded();
+};
+
+} // namespace kelumo
