@@ -2,8 +2,8 @@
 # Kelumo started where it finds no window system to open: one line on
 # standard error that names what it needs and the display it tried, nothing
 # on standard output, status 1. On a Wayland session with an X display and
-# no Wayland display of its own it runs on X11 without a word about Wayland
-# (that case needs an X server: run it through x-session.sh).
+# no Wayland display of its own it shows its window on X11 without a word
+# about Wayland (that case needs an X server: run it through x-session.sh).
 #
 # usage: no-desktop.sh KELUMO no-display|unreachable-display|no-platform|wayland-session
 set -euo pipefail
@@ -36,19 +36,34 @@ case "$how" in
     unreachable-display) display=$(free_display); run -u QT_QPA_PLATFORM DISPLAY="$display" ;;
     no-platform) display=$(free_display); run QT_QPA_PLATFORM=no-such-platform DISPLAY="$display" ;;
     wayland-session)
-        status=0
-        timeout 4 env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_SESSION_TYPE=wayland "$kelumo" \
-            >"$work/stdout" 2>"$work/stderr" || status=$?
+        # Running is not enough: a program that only waited would pass. It
+        # must show its splash on the X display.
+        env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_SESSION_TYPE=wayland "$kelumo" \
+            >"$work/stdout" 2>"$work/stderr" &
+        pid=$!
+        shown=no
+        for _ in $(seq 100); do
+            if [ -n "$(xdotool search --onlyvisible --name '^Kelumo$' 2>/dev/null)" ]; then
+                shown=yes
+                break
+            fi
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        running=no
+        kill -0 "$pid" 2>/dev/null && running=yes
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
         cat "$work/stderr" >&2
-        if [ "$status" -ne 124 ]; then
-            echo "no-desktop: on a Wayland session Kelumo ended with status $status instead of running" >&2
+        if [ "$shown" != yes ]; then
+            echo "no-desktop: on a Wayland session Kelumo showed no window on the X display in 10 s (running: $running)" >&2
             exit 1
         fi
         if grep -qi wayland "$work/stderr"; then
             echo "no-desktop: Kelumo spoke of Wayland on an X display" >&2
             exit 1
         fi
-        echo "no-desktop: $how ran on X11 in silence"
+        echo "no-desktop: $how showed its window on X11 in silence"
         exit 0
         ;;
     *) echo "no-desktop: unknown case $how" >&2; exit 2 ;;
