@@ -331,6 +331,85 @@ TEST_F(DoubleClickThatMoves, MenuEntryReachesNothingOnTheExercise)
     }
 }
 
+// Clicks at one place with the left button, the first at once, each next
+// one the given milliseconds after the one before.
+void burstAt(QPoint at, const std::vector<int> &gaps)
+{
+    FakeInput input;
+    ASSERT_TRUE(input.usable()) << "the X server has no XTest";
+    ASSERT_NO_FATAL_FAILURE(pointTo(input, at));
+    input.click();
+    for (int gap : gaps)
+        input.press(1, gap - 20).release(1, 20);
+    ASSERT_TRUE(input.done()) << "the X server did not make the clicks";
+}
+
+// Bursts of clicks as a child makes them: three and five quick ones, and a
+// double click with one more click after it.
+const struct
+{
+    const char *what;
+    std::vector<int> gaps;
+} kBursts[] = {
+    {"3 clicks 80 ms apart", {80, 80}},
+    {"5 clicks 150 ms apart", {150, 150, 150, 150}},
+    {"3 clicks 300 ms apart", {300, 300}},
+    {"a double click and a click 250 ms later", {100, 250}},
+};
+
+// However long the burst on a home label, the menu it opens takes none of
+// it: the exit label under the home label does nothing until the
+// double-click interval has run out.
+TEST_F(DoubleClickThatMoves, BurstOnAHomeLabelStopsOnTheMenu)
+{
+    for (ScreenId id : {ScreenId::Form2, ScreenId::Form4, ScreenId::Form3}) {
+        for (const auto &burst : kBursts) {
+            SCOPED_TRACE(::testing::Message() << nameOf(id) << ", " << burst.what);
+            ASSERT_LT(*std::max_element(burst.gaps.begin(), burst.gaps.end()), doubleClickInterval());
+            if (!menu()) {
+                ASSERT_NO_FATAL_FAILURE(startToMenu());
+            }
+            ASSERT_NO_FATAL_FAILURE(open(id));
+            const QPoint at = centreOf(exercise(id)->clickableLabel(homeLabelOf(id)));
+            ASSERT_NO_FATAL_FAILURE(burstAt(at, burst.gaps));
+            letGestureEnd();
+            EXPECT_EQ(finished.count(), 0) << "the burst ended the program";
+            ASSERT_NE(menu(), nullptr);
+            EXPECT_TRUE(menu()->isVisible());
+
+            ASSERT_NO_FATAL_FAILURE(clickAt(at));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 3000));
+            finished.clear();
+            letGestureEnd();
+        }
+    }
+}
+
+// A burst on a menu entry opens the exercise with its first click; the
+// rest of it reaches none of the exercise's controls.
+TEST_F(DoubleClickThatMoves, BurstOnAMenuEntryReachesNothingOnTheExercise)
+{
+    for (ScreenId id : {ScreenId::Form2, ScreenId::Form4, ScreenId::Form3}) {
+        ASSERT_NO_FATAL_FAILURE(open(id));
+        for (const auto &burst : kBursts) {
+            SCOPED_TRACE(::testing::Message() << nameOf(id) << ", " << burst.what);
+            exercise(id)->clickableLabel(homeLabelOf(id))->activate();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(menu()));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !exercise(id)->windowHandle()->isExposed(); }));
+            MouseSpy spy(exercise(id));
+            const unsigned answered = exercise(id)->scoreBoard().rightAnswers() + exercise(id)->scoreBoard().wrongAnswers();
+            ASSERT_NO_FATAL_FAILURE(burstAt(centreOf(menu()->clickableLabel(menuEntryFor(id))), burst.gaps));
+            letGestureEnd();
+            EXPECT_TRUE(exercise(id)->isVisible());
+            EXPECT_FALSE(menu()->isVisible());
+            EXPECT_EQ(spy.count(), 0) << "the burst reached the exercise";
+            EXPECT_EQ(exercise(id)->scoreBoard().rightAnswers() + exercise(id)->scoreBoard().wrongAnswers(), answered);
+        }
+        exercise(id)->clickableLabel(homeLabelOf(id))->activate();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu()));
+    }
+}
+
 // A double click on a clickable label is one click, as on the platform the
 // labels come from; on a push button each press counts. Two clicks further
 // apart than the double-click interval are two answers, also during the
