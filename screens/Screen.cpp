@@ -166,6 +166,9 @@ int Screen::px(int twips) const
 
 int Screen::characterOf(const QKeyEvent &event)
 {
+    // A held key repeats on the keyboard's own clock, not the pupil's.
+    if (event.isAutoRepeat())
+        return 0;
     switch (event.key()) {
     case Qt::Key_Escape: return 27;
     case Qt::Key_Return:

@@ -52,7 +52,7 @@ public:
     ClickableLabel *clickableLabel(const char *name) const;
 
     // The character code a key press carries (27 Esc, 13 Enter), or 0 for a
-    // key that makes no character.
+    // key that makes no character and for the repeats of a held key.
     static int characterOf(const QKeyEvent &event);
 
 signals:

@@ -3,12 +3,14 @@
 
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QStyleHints>
 #include <QtGui/QWindow>
 #include <QtGui/qguiapplication_platform.h>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
 #include <xcb/xcb.h>
@@ -470,6 +472,65 @@ std::vector<xcb_atom_t> windowState(const QWidget &window)
         std::free(reply);
     }
     return atoms;
+}
+
+// Enter held down on the answer box, long enough for the keyboard to repeat
+// it many times, is one answer, on either Enter key and whatever the box
+// holds.
+TEST_F(OnX11, HeldEnterIsOneAnswer)
+{
+    constexpr xcb_keysym_t kReturn = 0xff0d, kKeypadEnter = 0xff8d;
+    const struct
+    {
+        const char *what;
+        xcb_keysym_t key;
+        bool right;
+    } cases[] = {
+        {"Enter on the right answer", kReturn, true},
+        {"keypad Enter on the right answer", kKeypadEnter, true},
+        {"Enter on an empty box", kReturn, false},
+        {"keypad Enter on an empty box", kKeypadEnter, false},
+    };
+    ASSERT_NO_FATAL_FAILURE(open(ScreenId::Form2));
+    auto *form = screens.form<Form2>(ScreenId::Form2);
+    // The pause is not the point here: the question stays while the key is held.
+    form->timer1().setInterval(24 * 3600 * 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == form->windowHandle(); }, 5000))
+        << "the exercise never had the keyboard";
+    FakeInput input;
+    ASSERT_TRUE(input.usable()) << "the X server has no XTest";
+    const ScoreBoard &score = form->scoreBoard();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const xcb_keycode_t key = input.keycodeOf(c.key);
+        ASSERT_NE(key, 0);
+        form->text1()->setText(c.right ? QString::fromStdString(form->question().product().toText()) : QString());
+        const unsigned right = score.rightAnswers(), wrong = score.wrongAnswers();
+        int repeats = 0;
+        class RepeatSpy : public QObject
+        {
+        public:
+            explicit RepeatSpy(int &count) : m_count(count) { qApp->installEventFilter(this); }
+
+        protected:
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::KeyPress && qobject_cast<QWindow *>(watched)
+                    && static_cast<QKeyEvent *>(event)->isAutoRepeat())
+                    ++m_count;
+                return QObject::eventFilter(watched, event);
+            }
+
+        private:
+            int &m_count;
+        } spy(repeats);
+        input.keyDown(key).keyUp(key, 1500);
+        ASSERT_TRUE(input.done());
+        QCoreApplication::processEvents();
+        EXPECT_GT(repeats, 5) << "the keyboard did not repeat the held key";
+        EXPECT_EQ(score.rightAnswers() - right, c.right ? 1u : 0u);
+        EXPECT_EQ(score.wrongAnswers() - wrong, c.right ? 0u : 1u);
+    }
 }
 
 bool windowManagerRuns()
