@@ -1,6 +1,9 @@
 #include "ScreenTesting.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QMimeData>
+#include <QtGui/QClipboard>
+#include <QtGui/QDropEvent>
 #include <QtWidgets/QLineEdit>
 
 #include <utility>
@@ -234,6 +237,48 @@ TEST_F(DecimalPoint, BadInputIsJudgedWrongWithTheProductNamed)
     EXPECT_TRUE(form.text1()->text().isEmpty());
     enter(QStringLiteral("1.035"));
     EXPECT_EQ(text("Label3"), kRight);
+}
+
+// A text dragged onto the answer box comes in as the same text pasted
+// does: on one line, and judged as such.
+TEST_F(DecimalPoint, DroppedTextIsPastedText)
+{
+    const struct
+    {
+        const char *what;
+        QString text;
+    } cases[] = {
+        {"a line break inside", QStringLiteral("1.0\n35")},
+        {"a Windows line break", QStringLiteral("1.0\r\n35")},
+        {"line breaks around", QStringLiteral("\n1.035\n")},
+        {"a Unicode line separator", qs("1.0\u202835")},
+        {"a paragraph separator", qs("1.0\u202935")},
+        {"one line", QStringLiteral("1.035")},
+    };
+    form.timer1().setInterval(24 * 3600 * 1000);
+    QLineEdit *box = form.text1();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        box->clear();
+        QGuiApplication::clipboard()->setText(c.text);
+        box->paste();
+        const QString pasted = box->text();
+
+        box->clear();
+        QMimeData data;
+        data.setText(c.text);
+        const QPointF at = QRectF(box->rect()).center();
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &drop);
+        EXPECT_EQ(box->text(), pasted);
+        EXPECT_EQ(box->text(), QStringLiteral("1.035"));
+
+        const unsigned right = form.scoreBoard().rightAnswers();
+        press(&form, Qt::Key_Return);
+        EXPECT_EQ(form.scoreBoard().rightAnswers(), right + 1);
+    }
 }
 
 TEST_F(DecimalPoint, TextBoxHasNoLengthLimit)
