@@ -190,12 +190,24 @@ bool Screen::eventFilter(QObject *watched, QEvent *event)
     if (watched != windowHandle())
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::KeyPress:
-        if (m_keyPreview) {
-            if (const int character = characterOf(static_cast<const QKeyEvent &>(*event)))
+    case QEvent::KeyPress: {
+        const auto &key = static_cast<const QKeyEvent &>(*event);
+        // X11 sends the repeats of a held key as a release and a press at
+        // the same moment; Qt marks them as repeats only when the press is
+        // already queued behind the release, which a busy machine may miss.
+        m_pressRepeats = key.timestamp() == m_lastRelease.timestamp && key.nativeScanCode() == m_lastRelease.key
+                         && m_lastRelease.key != 0;
+        if (m_keyPreview && !m_pressRepeats) {
+            if (const int character = characterOf(key))
                 keyPress(character);
         }
         break;
+    }
+    case QEvent::KeyRelease: {
+        const auto &key = static_cast<const QKeyEvent &>(*event);
+        m_lastRelease = {key.nativeScanCode(), key.timestamp()};
+        break;
+    }
     case QEvent::MouseButtonPress: {
         const auto &press = static_cast<const QMouseEvent &>(*event);
         // A press of a burst that began on another screen, and the rest of
@@ -231,7 +243,7 @@ bool Screen::eventFilter(QObject *watched, QEvent *event)
 void Screen::keyPressEvent(QKeyEvent *event)
 {
     // With key preview on, the window-level filter has seen this key already.
-    if (!m_keyPreview) {
+    if (!m_keyPreview && !m_pressRepeats) {
         if (const int character = characterOf(*event))
             keyPress(character);
     }

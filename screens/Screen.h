@@ -78,6 +78,14 @@ private:
     bool m_watchingWindow = false;
     bool m_ignoringPress = false;
     bool m_hintsDue = false;
+    // The last key released, to tell the window system's repeats of a held
+    // key from new presses.
+    struct
+    {
+        quint32 key = 0;
+        quint64 timestamp = 0;
+    } m_lastRelease;
+    bool m_pressRepeats = false;
 };
 
 } // namespace kelumo
