@@ -5,6 +5,9 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QDropEvent>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+
+#include <memory>
 
 #include <utility>
 
@@ -288,6 +291,24 @@ TEST_F(DecimalPoint, DroppedTextIsPastedText)
         press(&form, Qt::Key_Return);
         EXPECT_EQ(form.scoreBoard().rightAnswers(), right + 1);
     }
+}
+
+// Qt's own menu of the answer box reads in Arabic, right to left, as every
+// other text the pupil sees.
+TEST_F(DecimalPoint, AnswerBoxMenuIsArabic)
+{
+    form.text1()->setText(QStringLiteral("1.035"));
+    form.text1()->selectAll();
+    const std::unique_ptr<QMenu> menu(form.text1()->createStandardContextMenu());
+    EXPECT_EQ(menu->layoutDirection(), Qt::RightToLeft);
+    int entries = 0;
+    for (const QAction *action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        ++entries;
+        EXPECT_TRUE(readsArabic(action->text())) << action->text().toStdString();
+    }
+    EXPECT_GE(entries, 7) << "undo, redo, cut, copy, paste, delete, select all";
 }
 
 TEST_F(DecimalPoint, TextBoxHasNoLengthLimit)

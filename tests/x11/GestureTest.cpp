@@ -533,6 +533,35 @@ TEST_F(OnX11, HeldEnterIsOneAnswer)
     }
 }
 
+// A right click on the answer box opens Qt's menu for it, in Arabic and
+// right to left.
+TEST_F(OnX11, RightClickMenuOfTheAnswerBoxIsArabic)
+{
+    ASSERT_NO_FATAL_FAILURE(open(ScreenId::Form2));
+    auto *form = screens.form<Form2>(ScreenId::Form2);
+    form->text1()->setText(QStringLiteral("1.035"));
+    FakeInput input;
+    ASSERT_TRUE(input.usable()) << "the X server has no XTest";
+    ASSERT_NO_FATAL_FAILURE(pointTo(input, centreOf(form->text1())));
+    input.click(1, 0, 3);
+    ASSERT_TRUE(input.done());
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000))
+        << "no menu opened";
+    QWidget *popup = QApplication::activePopupWidget();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    EXPECT_EQ(popup->layoutDirection(), Qt::RightToLeft);
+    int entries = 0;
+    for (const QAction *action : popup->actions()) {
+        if (action->isSeparator())
+            continue;
+        ++entries;
+        EXPECT_TRUE(testing::readsArabic(action->text())) << action->text().toStdString();
+    }
+    EXPECT_GE(entries, 7);
+    popup->close();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+}
+
 bool windowManagerRuns()
 {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
