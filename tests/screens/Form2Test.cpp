@@ -174,7 +174,7 @@ TEST_F(DecimalPoint, HeldEnterIsOneAnswer)
             event.setTimestamp(timestamp);
             QCoreApplication::sendEvent(form.windowHandle(), &event);
         };
-        quint64 now = 10'000'000 * (&c - cases + 1);
+        quint64 now = 10'000'000 * static_cast<quint64>(&c - cases + 1);
         send(QEvent::KeyPress, now, false);
         for (int i = 0; i < 30; ++i) {
             now += i == 0 ? 660 : 40;
