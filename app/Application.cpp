@@ -55,6 +55,21 @@ void startUpHandler(QtMsgType type, const QMessageLogContext &context, const QSt
     heldMessages.push_back({type, context.category, text});
 }
 
+void installQtTexts(QApplication &application)
+{
+    // Qt's own texts (the answer box's menu, its shortcuts' names) in
+    // Arabic: the catalogue built into the program where it carries one,
+    // else Qt's installed one.
+    auto *translator = new QTranslator(&application);
+    for (const QString &folder : {QStringLiteral(":/translations"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)}) {
+        if (translator->load(QStringLiteral("qtbase_ar"), folder)) {
+            QApplication::installTranslator(translator);
+            return;
+        }
+    }
+    delete translator;
+}
+
 } // namespace
 
 void chooseWindowSystem()
@@ -103,20 +118,6 @@ void setUpApplication(QApplication &application)
 
     installQtTexts(application);
     installAccessibility();
-}
-
-bool installQtTexts(QApplication &application)
-{
-    // Qt's own texts (the answer box's menu, its shortcuts' names) in
-    // Arabic: the catalogue built into the program where it carries one,
-    // else Qt's installed one.
-    auto *translator = new QTranslator(&application);
-    for (const QString &folder : {QStringLiteral(":/translations"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)}) {
-        if (translator->load(QStringLiteral("qtbase_ar"), folder))
-            return QApplication::installTranslator(translator);
-    }
-    delete translator;
-    return false;
 }
 
 } // namespace kelumo

@@ -16,7 +16,4 @@ void windowSystemOpened();
 // The program's identity, style, fonts and Qt's texts in Arabic.
 void setUpApplication(QApplication &application);
 
-// Loads Qt's Arabic catalogue; false where none is found.
-bool installQtTexts(QApplication &application);
-
 } // namespace kelumo

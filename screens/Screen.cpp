@@ -305,6 +305,7 @@ void Screen::keyPressEvent(QKeyEvent *event)
         if (const int character = characterOf(*event))
             keyPress(character);
     }
+    m_pressRepeats = false;
     QWidget::keyPressEvent(event);
 }
 

@@ -37,6 +37,10 @@ namespace {
 
 using testing::menuEntryFor;
 
+// How long a test waits for the window system to do what it was asked:
+// only a guard against a hang, as a loaded machine may be slow to answer.
+constexpr int kPatience = 30000;
+
 int doubleClickInterval()
 {
     return QGuiApplication::styleHints()->mouseDoubleClickInterval();
@@ -158,7 +162,7 @@ void pointTo(FakeInput &input, QPoint at)
 {
     input.move(at);
     ASSERT_TRUE(input.done());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == at; }, 5000)) << "the pointer never reached the place";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == at; }, kPatience)) << "the pointer never reached the place";
 }
 
 // `count` clicks of the left button at one place of the desktop, `gap`
@@ -240,7 +244,7 @@ protected:
     {
         screens.start();
         screens.form<Form1>(ScreenId::Form1)->timer1Timer();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu(), kPatience));
     }
 
     // Opens an exercise as its menu entry does, without the pointer.
@@ -249,11 +253,11 @@ protected:
     void open(ScreenId id)
     {
         if (Screen *hidden = screen(id)) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !hidden->windowHandle()->isExposed(); }));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !hidden->windowHandle()->isExposed(); }, kPatience));
         }
         menu()->clickableLabel(menuEntryFor(id))->activate();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen(id)));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !menu()->windowHandle()->isExposed(); }));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen(id), kPatience));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !menu()->windowHandle()->isExposed(); }, kPatience));
     }
 
     void TearDown() override
@@ -286,7 +290,7 @@ TEST_F(DoubleClickThatMoves, HomeLabelStopsOnTheMenu)
         const QPoint at = centreOf(exercise(c.exercise)->clickableLabel(homeLabelOf(c.exercise)));
         Label *exit = menu()->clickableLabel("Label7");
         // A window manager places the windows in its own time.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return menu()->childAt(menu()->mapFromGlobal(at)) == exit; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menu()->childAt(menu()->mapFromGlobal(at)) == exit; }, kPatience));
         ASSERT_EQ(menu()->childAt(menu()->mapFromGlobal(at)), exit) << "the exit label lies under the home label";
 
         ASSERT_NO_FATAL_FAILURE(clickAt(at, 2, c.gap));
@@ -297,7 +301,7 @@ TEST_F(DoubleClickThatMoves, HomeLabelStopsOnTheMenu)
         EXPECT_FALSE(exercise(c.exercise)->isVisible());
 
         ASSERT_NO_FATAL_FAILURE(clickAt(at));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kPatience));
         finished.clear();
         letGestureEnd();
     }
@@ -313,7 +317,7 @@ TEST_F(DoubleClickThatMoves, MenuEntryReachesNothingOnTheExercise)
         const QPoint at = centreOf(menu()->clickableLabel(menuEntryFor(id)));
         ASSERT_NO_FATAL_FAILURE(clickAt(at, 2, 250));
         // The exercise is made by the first click; the spy watches it from then on.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return exercise(id) && exercise(id)->isVisible(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return exercise(id) && exercise(id)->isVisible(); }, kPatience));
         MouseSpy spy(exercise(id));
         letGestureEnd();
         EXPECT_FALSE(menu()->isVisible());
@@ -322,17 +326,17 @@ TEST_F(DoubleClickThatMoves, MenuEntryReachesNothingOnTheExercise)
         // The same gesture once more, now that the exercise is open: every
         // mouse event of the second click is counted.
         exercise(id)->clickableLabel(homeLabelOf(id))->activate();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !exercise(id)->windowHandle()->isExposed(); }));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu(), kPatience));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !exercise(id)->windowHandle()->isExposed(); }, kPatience));
         ASSERT_NO_FATAL_FAILURE(clickAt(at, 2, 250));
         letGestureEnd();
         EXPECT_TRUE(exercise(id)->isVisible());
         EXPECT_EQ(spy.count(), 0) << "the second click reached the exercise";
 
         ASSERT_NO_FATAL_FAILURE(clickAt(at));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return spy.count() >= 2; }, 3000)) << "a later click acts as usual";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return spy.count() >= 2; }, kPatience)) << "a later click acts as usual";
         exercise(id)->clickableLabel(homeLabelOf(id))->activate();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu()->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu()->isVisible(); }, kPatience));
         letGestureEnd();
     }
 }
@@ -384,7 +388,7 @@ TEST_F(DoubleClickThatMoves, BurstOnAHomeLabelStopsOnTheMenu)
             EXPECT_TRUE(menu()->isVisible());
 
             ASSERT_NO_FATAL_FAILURE(clickAt(at));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 3000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kPatience));
             finished.clear();
             letGestureEnd();
         }
@@ -400,8 +404,8 @@ TEST_F(DoubleClickThatMoves, BurstOnAMenuEntryReachesNothingOnTheExercise)
         for (const auto &burst : kBursts) {
             SCOPED_TRACE(::testing::Message() << nameOf(id) << ", " << burst.what);
             exercise(id)->clickableLabel(homeLabelOf(id))->activate();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(menu()));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !exercise(id)->windowHandle()->isExposed(); }));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(menu(), kPatience));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !exercise(id)->windowHandle()->isExposed(); }, kPatience));
             MouseSpy spy(exercise(id));
             const unsigned answered = exercise(id)->scoreBoard().rightAnswers() + exercise(id)->scoreBoard().wrongAnswers();
             ASSERT_NO_FATAL_FAILURE(burstAt(centreOf(menu()->clickableLabel(menuEntryFor(id))), burst.gaps));
@@ -412,7 +416,7 @@ TEST_F(DoubleClickThatMoves, BurstOnAMenuEntryReachesNothingOnTheExercise)
             EXPECT_EQ(exercise(id)->scoreBoard().rightAnswers() + exercise(id)->scoreBoard().wrongAnswers(), answered);
         }
         exercise(id)->clickableLabel(homeLabelOf(id))->activate();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu(), kPatience));
     }
 }
 
@@ -447,11 +451,11 @@ TEST_F(OnX11, DoubleClickOnAControl)
         auto *control = screen->findChild<QWidget *>(QString::fromLatin1(c.control));
         ASSERT_NE(control, nullptr);
         ASSERT_NO_FATAL_FAILURE(clickAt(centreOf(control), 2, c.gap));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answered() - before >= c.answers; }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answered() - before >= c.answers; }, kPatience));
         letGestureEnd();
         EXPECT_EQ(answered() - before, c.answers);
         screen->clickableLabel(homeLabelOf(c.exercise))->activate();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu()->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu()->isVisible(); }, kPatience));
     }
 }
 
@@ -499,7 +503,7 @@ TEST_F(OnX11, HeldEnterIsOneAnswer)
     auto *form = screens.form<Form2>(ScreenId::Form2);
     // The pause is not the point here: the question stays while the key is held.
     form->timer1().setInterval(24 * 3600 * 1000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == form->windowHandle(); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == form->windowHandle(); }, kPatience))
         << "the exercise never had the keyboard";
     FakeInput input;
     ASSERT_TRUE(input.usable()) << "the X server has no XTest";
@@ -549,10 +553,10 @@ TEST_F(OnX11, RightClickMenuOfTheAnswerBoxIsArabic)
     ASSERT_NO_FATAL_FAILURE(pointTo(input, centreOf(form->text1())));
     input.click(1, 0, 3);
     ASSERT_TRUE(input.done());
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, kPatience))
         << "no menu opened";
     QWidget *popup = QApplication::activePopupWidget();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup, kPatience));
     EXPECT_EQ(popup->layoutDirection(), Qt::RightToLeft);
     int entries = 0;
     for (const QAction *action : popup->actions()) {
@@ -563,7 +567,7 @@ TEST_F(OnX11, RightClickMenuOfTheAnswerBoxIsArabic)
     }
     EXPECT_GE(entries, 7);
     popup->close();
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, kPatience));
 }
 
 // A window of another program's, as the test plays it, from which a text
@@ -612,7 +616,7 @@ TEST_F(OnX11, DroppedTextComesInOnOneLine)
                                      : product + QLatin1Char('\n');
     DragSource source(broken);
     source.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&source));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&source, kPatience));
     source.raise();
 
     FakeInput input;
@@ -626,18 +630,18 @@ TEST_F(OnX11, DroppedTextComesInOnOneLine)
         input.move(from + (to - from) * step / 20, 30);
     input.move(to, 100).release(1, 200);
     ASSERT_TRUE(input.done());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->text1()->text().isEmpty(); }, 5000)) << "nothing was dropped";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->text1()->text().isEmpty(); }, kPatience)) << "nothing was dropped";
     EXPECT_EQ(form->text1()->text(), product);
     EXPECT_TRUE(source.dropped());
 
     const unsigned right = form->scoreBoard().rightAnswers();
     form->timer1().setInterval(24 * 3600 * 1000);
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == form->windowHandle(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == form->windowHandle(); }, kPatience));
     const xcb_keycode_t enter = input.keycodeOf(0xff0d);
     input.keyDown(enter).keyUp(enter, 20);
     ASSERT_TRUE(input.done());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form->scoreBoard().rightAnswers() == right + 1; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->scoreBoard().rightAnswers() == right + 1; }, kPatience));
 }
 
 bool windowManagerRuns()
@@ -659,7 +663,7 @@ TEST_F(OnX11, WindowStateHoldsEachStateOnce)
     for (int trip = 0; trip < 30; ++trip) {
         ASSERT_NO_FATAL_FAILURE(open(ScreenId::Form2));
         exercise(ScreenId::Form2)->clickableLabel("Label7")->activate();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu()->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu()->isVisible(); }, kPatience));
     }
     for (const QWidget *window : {static_cast<QWidget *>(menu()), static_cast<QWidget *>(exercise(ScreenId::Form2))}) {
         SCOPED_TRACE(window->objectName().toStdString());
@@ -672,7 +676,7 @@ TEST_F(OnX11, WindowStateHoldsEachStateOnce)
         // A window manager rewrites the property in its own time once the
         // window is shown; without one it is as the program left it.
         (void)QTest::qWaitFor([&] { return count("_NET_WM_STATE_SKIP_TASKBAR") == 1 && count("_NET_WM_STATE_SKIP_PAGER") == 1; },
-                        3000);
+                        kPatience);
         for (const char *name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
             EXPECT_EQ(count(name), 1) << name;
     }

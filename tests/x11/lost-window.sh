@@ -88,6 +88,11 @@ for _ in $(seq 600); do
 done
 if kill -0 "$pid" 2>/dev/null; then
     echo "lost-window: Kelumo still runs 60 s after its window went ($how)" >&2
+    # What the X server holds then, to tell a lost request from a hang.
+    echo "lost-window: focus $(xdotool getwindowfocus 2>&1), window $window:" \
+        "$(xwininfo -id "$window" 2>&1 | grep -E 'Map State|rror' | tr -s ' ')" >&2
+    xprop -root _NET_ACTIVE_WINDOW _NET_CLIENT_LIST >&2 || true
+    cat "$work/stderr" >&2
     exit 1
 fi
 status=0
