@@ -157,12 +157,16 @@ QPoint centreOf(const QWidget *widget)
 }
 
 // Puts the pointer at a place of the desktop and waits until the program
-// knows it there.
-void pointTo(FakeInput &input, QPoint at)
+// knows it there and, if given, over the control: the X server has told
+// the program that the pointer entered the control's window.
+void pointTo(FakeInput &input, QPoint at, const QWidget *over = nullptr)
 {
     input.move(at);
     ASSERT_TRUE(input.done());
     ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == at; }, kPatience)) << "the pointer never reached the place";
+    if (over) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return over->underMouse(); }, kPatience)) << "the pointer is not over the control";
+    }
 }
 
 // `count` clicks of the left button at one place of the desktop, `gap`
@@ -550,7 +554,7 @@ TEST_F(OnX11, RightClickMenuOfTheAnswerBoxIsArabic)
     form->text1()->setText(QStringLiteral("1.035"));
     FakeInput input;
     ASSERT_TRUE(input.usable()) << "the X server has no XTest";
-    ASSERT_NO_FATAL_FAILURE(pointTo(input, centreOf(form->text1())));
+    ASSERT_NO_FATAL_FAILURE(pointTo(input, centreOf(form->text1()), form->text1()));
     input.click(1, 0, 3);
     ASSERT_TRUE(input.done());
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, kPatience))
@@ -623,7 +627,7 @@ TEST_F(OnX11, DroppedTextComesInOnOneLine)
     ASSERT_TRUE(input.usable()) << "the X server has no XTest";
     const QPoint from = source.mapToGlobal(source.rect().center());
     const QPoint to = centreOf(form->text1());
-    ASSERT_NO_FATAL_FAILURE(pointTo(input, from));
+    ASSERT_NO_FATAL_FAILURE(pointTo(input, from, &source));
     input.press(1);
     // The drag starts on the first moves and follows the pointer across.
     for (int step = 1; step <= 20; ++step)
