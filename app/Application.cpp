@@ -4,6 +4,8 @@
 #include "screens/DesignFont.h"
 #include "screens/platform/Platform.h"
 
+#include <QtCore/QLibraryInfo>
+#include <QtCore/QTranslator>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStyleFactory>
 
@@ -69,6 +71,21 @@ void startUpHandler(QtMsgType type, const QMessageLogContext &context, const QSt
     std::_Exit(1);
 }
 
+void installQtTexts(QApplication &application)
+{
+    // Qt's own texts (the answer box's menu, its shortcuts' names) in
+    // Arabic: the catalogue built into the program where it carries one,
+    // else Qt's installed one.
+    auto *translator = new QTranslator(&application);
+    for (const QString &folder : {QStringLiteral(":/translations"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)}) {
+        if (translator->load(QStringLiteral("qtbase_ar"), folder)) {
+            QApplication::installTranslator(translator);
+            return;
+        }
+    }
+    delete translator;
+}
+
 } // namespace
 
 void chooseWindowSystem()
@@ -109,6 +126,7 @@ void setUpApplication(QApplication &application)
 
     installDesignFonts();
 
+    installQtTexts(application);
     installAccessibility();
 }
 

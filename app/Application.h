@@ -15,7 +15,7 @@ namespace kelumo {
 void chooseWindowSystem();
 void windowSystemOpened();
 
-// The program's identity, style and fonts.
+// The program's identity, style, fonts and Qt's texts in Arabic.
 void setUpApplication(QApplication &application);
 
 } // namespace kelumo

@@ -9,11 +9,13 @@
 class QLineEdit;
 class QMouseEvent;
 class QPushButton;
+class QScreen;
 
 namespace kelumo {
 
 class Label;
 class ClickableLabel;
+class PressBursts;
 class Shape;
 
 // One of the program's fixed-size, borderless windows, built from its
@@ -30,11 +32,18 @@ public:
 
     Screen(const WindowDesign &design, std::span<const Control> controls, double scale = kFitToDesktop);
 
-    static double fittingScale(const WindowDesign &design);
+    // The scale that fits the design onto the available area of a desktop,
+    // the primary one unless given.
+    static double fittingScale(const WindowDesign &design, const QScreen *desktop = nullptr);
 
     double designScale() const { return m_scale; }
     bool keyPreview() const { return m_keyPreview; }
     void setKeyPreview(bool on) { m_keyPreview = on; }
+
+    // The bursts of presses the screen shares with the others: a burst that
+    // began on another screen does nothing on this one. Without, every
+    // press acts.
+    void setPressBursts(PressBursts *bursts) { m_bursts = bursts; }
 
     // Runs before the screen is first shown; only exercises have one.
     virtual void load() {}
@@ -46,7 +55,7 @@ public:
     ClickableLabel *clickableLabel(const char *name) const;
 
     // The character code a key press carries (27 Esc, 13 Enter), or 0 for a
-    // key that makes no character.
+    // key that makes no character and for the repeats of a held key.
     static int characterOf(const QKeyEvent &event);
 
 signals:
@@ -66,14 +75,30 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // The second press of a double click whose first press moved the pupil
-    // here from another screen: it and the rest of its click do nothing.
-    bool isSecondPressOfMove(const QMouseEvent &press) const;
+    // Centres the screen on the desktop it is on and, where it was made to
+    // fit and no longer does, sets it to the scale that fits.
+    void placeOnDesktop();
+    void followDesktop(QScreen *desktop);
+    void setScale(double scale);
 
+    const WindowDesign &m_design;
+    std::span<const Control> m_controls;
+    bool m_fitsDesktop;
+    QRect m_placedOn;
+    QMetaObject::Connection m_desktopWatch;
     double m_scale;
+    PressBursts *m_bursts = nullptr;
     bool m_keyPreview = false;
     bool m_watchingWindow = false;
     bool m_ignoringPress = false;
+    // The last key released, to tell the window system's repeats of a held
+    // key from new presses.
+    struct
+    {
+        quint32 key = 0;
+        quint64 timestamp = 0;
+    } m_lastRelease;
+    bool m_pressRepeats = false;
 };
 
 } // namespace kelumo

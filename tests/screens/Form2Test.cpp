@@ -1,7 +1,15 @@
 #include "ScreenTesting.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QMimeData>
+#include <QtGui/QClipboard>
+#include <QtGui/QDropEvent>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+
+#include <memory>
+
+#include <utility>
 
 namespace kelumo::testing {
 namespace {
@@ -134,6 +142,55 @@ TEST_F(DecimalPoint, AnswersDuringThePauseCountAgain)
     EXPECT_EQ(random.left(), 0u) << "nothing drawn before the pause ends";
 }
 
+// A held Enter sends the keyboard's repeats after its press: the press is
+// one answer, the repeats none, on either Enter key and whatever the box
+// holds. A new press during the pause is an answer again.
+TEST_F(DecimalPoint, HeldEnterIsOneAnswer)
+{
+    const struct
+    {
+        const char *what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char *typed;
+        bool right;
+    } cases[] = {
+        {"Enter on the right answer", Qt::Key_Return, Qt::NoModifier, "1.035", true},
+        {"keypad Enter on the right answer", Qt::Key_Enter, Qt::KeypadModifier, "1.035", true},
+        {"Enter on an empty box", Qt::Key_Return, Qt::NoModifier, "", false},
+        {"keypad Enter on an empty box", Qt::Key_Enter, Qt::KeypadModifier, "", false},
+    };
+    form.timer1().setInterval(24 * 3600 * 1000);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScoreBoard &score = form.scoreBoard();
+        const auto before = std::make_pair(score.rightAnswers(), score.wrongAnswers());
+        form.text1()->setText(qs(c.typed));
+        // As X11 repeats a key: a release and a press at the same moment,
+        // marked as a repeat, and now and then not.
+        const QString text = QStringLiteral("\r");
+        const auto send = [&](QEvent::Type type, quint64 timestamp, bool repeat) {
+            QKeyEvent event(type, c.key, c.modifiers, 36, 0xff0d, 0, text, repeat);
+            event.setTimestamp(timestamp);
+            QCoreApplication::sendEvent(form.windowHandle(), &event);
+        };
+        quint64 now = 10'000'000 * static_cast<quint64>(&c - cases + 1);
+        send(QEvent::KeyPress, now, false);
+        for (int i = 0; i < 30; ++i) {
+            now += i == 0 ? 660 : 40;
+            send(QEvent::KeyRelease, now, i % 7 != 3);
+            send(QEvent::KeyPress, now, i % 7 != 3);
+        }
+        send(QEvent::KeyRelease, now + 20, false);
+        EXPECT_EQ(score.rightAnswers() - before.first, c.right ? 1u : 0u);
+        EXPECT_EQ(score.wrongAnswers() - before.second, c.right ? 0u : 1u);
+
+        send(QEvent::KeyPress, now + 300, false);
+        EXPECT_EQ(score.rightAnswers() + score.wrongAnswers() - before.first - before.second, 2u)
+            << "a second press counts";
+    }
+}
+
 TEST_F(DecimalPoint, RealPauseLastsTwoAndAHalfSeconds)
 {
     random.push(numbersFor(5, 12, 34));
@@ -173,6 +230,9 @@ TEST_F(DecimalPoint, BadInputIsJudgedWrongWithTheProductNamed)
         {"20 places", QStringLiteral("1.03500000000000000001")},
         {"a zero", QStringLiteral("0")},
     };
+    // Each answer starts the pause; a slow machine must not end it before
+    // the loop is done.
+    form.timer1().setInterval(24 * 3600 * 1000);
     std::uint32_t wrong = 0;
     for (const auto &input : inputs) {
         SCOPED_TRACE(input.name);
@@ -189,6 +249,66 @@ TEST_F(DecimalPoint, BadInputIsJudgedWrongWithTheProductNamed)
     EXPECT_TRUE(form.text1()->text().isEmpty());
     enter(QStringLiteral("1.035"));
     EXPECT_EQ(text("Label3"), kRight);
+}
+
+// A text dragged onto the answer box comes in as the same text pasted
+// does: on one line, and judged as such.
+TEST_F(DecimalPoint, DroppedTextIsPastedText)
+{
+    const struct
+    {
+        const char *what;
+        QString text;
+    } cases[] = {
+        {"a line break inside", QStringLiteral("1.0\n35")},
+        {"a Windows line break", QStringLiteral("1.0\r\n35")},
+        {"line breaks around", QStringLiteral("\n1.035\n")},
+        {"a Unicode line separator", qs("1.0\u202835")},
+        {"a paragraph separator", qs("1.0\u202935")},
+        {"one line", QStringLiteral("1.035")},
+    };
+    form.timer1().setInterval(24 * 3600 * 1000);
+    QLineEdit *box = form.text1();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        box->clear();
+        QGuiApplication::clipboard()->setText(c.text);
+        box->paste();
+        const QString pasted = box->text();
+
+        box->clear();
+        QMimeData data;
+        data.setText(c.text);
+        const QPointF at = QRectF(box->rect()).center();
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &drop);
+        EXPECT_EQ(box->text(), pasted);
+        EXPECT_EQ(box->text(), QStringLiteral("1.035"));
+
+        const unsigned right = form.scoreBoard().rightAnswers();
+        press(&form, Qt::Key_Return);
+        EXPECT_EQ(form.scoreBoard().rightAnswers(), right + 1);
+    }
+}
+
+// Qt's own menu of the answer box reads in Arabic, right to left, as every
+// other text the pupil sees.
+TEST_F(DecimalPoint, AnswerBoxMenuIsArabic)
+{
+    form.text1()->setText(QStringLiteral("1.035"));
+    form.text1()->selectAll();
+    const std::unique_ptr<QMenu> menu(form.text1()->createStandardContextMenu());
+    EXPECT_EQ(menu->layoutDirection(), Qt::RightToLeft);
+    int entries = 0;
+    for (const QAction *action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        ++entries;
+        EXPECT_TRUE(readsArabic(action->text())) << action->text().toStdString();
+    }
+    EXPECT_GE(entries, 7) << "undo, redo, cut, copy, paste, delete, select all";
 }
 
 TEST_F(DecimalPoint, TextBoxHasNoLengthLimit)

@@ -1,63 +1,183 @@
 #include "drill/RandomSource.h"
 #include "screens/ScreenTesting.h"
 
-#include <QtCore/QProcess>
+#include <QtCore/QMimeData>
+#include <QtGui/QCursor>
+#include <QtGui/QDrag>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QStyleHints>
 #include <QtGui/QWindow>
 #include <QtGui/qguiapplication_platform.h>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+#include <xcb/xtest.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
-// The pupil's gestures through the X server: real clicks made with xdotool
-// on the program's screens, while the program runs its event loop.
+// The pupil's gestures through the X server: real clicks and keys, made
+// with the server's XTest extension on a connection of their own, while the
+// program runs its event loop.
 
 namespace kelumo {
 namespace {
 
 using testing::menuEntryFor;
 
+// How long a test waits for the window system to do what it was asked:
+// only a guard against a hang, as a loaded machine may be slow to answer.
+constexpr int kPatience = 30000;
+
 int doubleClickInterval()
 {
     return QGuiApplication::styleHints()->mouseDoubleClickInterval();
 }
 
-// Runs xdotool and lets the program handle its events meanwhile, as it
-// does between a pupil's clicks.
-bool xdotool(const QStringList &arguments)
+xcb_connection_t *connection()
 {
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForStarted(5000))
-        return false;
-    const bool done = QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, 10000);
-    return done && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
 }
+
+// Waits until the X server has handled every request of a connection,
+// letting the program handle its events meanwhile.
+bool drained(xcb_connection_t *connection, int timeout = 10000)
+{
+    const xcb_get_input_focus_cookie_t cookie = xcb_get_input_focus(connection);
+    xcb_flush(connection);
+    xcb_get_input_focus_reply_t *reply = nullptr;
+    xcb_generic_error_t *error = nullptr;
+    const bool answered = QTest::qWaitFor([&] { return xcb_poll_for_reply(connection, cookie.sequence,
+                                                                           reinterpret_cast<void **>(&reply), &error) != 0; },
+                                          timeout);
+    std::free(reply);
+    std::free(error);
+    return answered;
+}
+
+// The pointer and the keyboard of the X server, worked as a pupil works
+// them. Each event may wait a number of milliseconds on the server after the
+// one before; the server holds only this connection meanwhile, not the
+// program's.
+class FakeInput
+{
+public:
+    FakeInput() : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(m_connection))
+            return;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const auto cookie = xcb_test_get_version(m_connection, 2, 2);
+        if (xcb_test_get_version_reply_t *reply = xcb_test_get_version_reply(m_connection, cookie, nullptr)) {
+            m_usable = true;
+            std::free(reply);
+        }
+    }
+    ~FakeInput() { xcb_disconnect(m_connection); }
+    FakeInput(const FakeInput &) = delete;
+    FakeInput &operator=(const FakeInput &) = delete;
+
+    bool usable() const { return m_usable; }
+
+    FakeInput &move(QPoint to, int after = 0)
+    {
+        return fake(XCB_MOTION_NOTIFY, 0, after, to);
+    }
+    FakeInput &press(int button, int after = 0) { return fake(XCB_BUTTON_PRESS, button, after); }
+    FakeInput &release(int button, int after = 0) { return fake(XCB_BUTTON_RELEASE, button, after); }
+    FakeInput &keyDown(xcb_keycode_t key, int after = 0) { return fake(XCB_KEY_PRESS, key, after); }
+    FakeInput &keyUp(xcb_keycode_t key, int after = 0) { return fake(XCB_KEY_RELEASE, key, after); }
+
+    // `count` clicks of a button at the pointer, `gap` milliseconds apart.
+    FakeInput &click(int count = 1, int gap = 0, int button = 1)
+    {
+        for (int i = 0; i < count; ++i)
+            press(button, i == 0 ? 0 : gap).release(button, 20);
+        return *this;
+    }
+
+    // The key that makes a key symbol on this server's keyboard, or 0.
+    xcb_keycode_t keycodeOf(xcb_keysym_t symbol) const
+    {
+        const xcb_setup_t *setup = xcb_get_setup(m_connection);
+        const int first = setup->min_keycode;
+        const int count = setup->max_keycode - first + 1;
+        const auto cookie = xcb_get_keyboard_mapping(m_connection, setup->min_keycode, static_cast<std::uint8_t>(count));
+        xcb_keycode_t found = 0;
+        if (xcb_get_keyboard_mapping_reply_t *reply = xcb_get_keyboard_mapping_reply(m_connection, cookie, nullptr)) {
+            const xcb_keysym_t *symbols = xcb_get_keyboard_mapping_keysyms(reply);
+            const int perKey = reply->keysyms_per_keycode;
+            for (int key = 0; key < count && !found; ++key) {
+                for (int column = 0; column < perKey; ++column) {
+                    if (symbols[key * perKey + column] == symbol) {
+                        found = static_cast<xcb_keycode_t>(first + key);
+                        break;
+                    }
+                }
+            }
+            std::free(reply);
+        }
+        return found;
+    }
+
+    // Waits until the server has made every event asked for, and the program
+    // has been told of them.
+    bool done(int timeout = 10000) { return drained(m_connection, timeout) && drained(connection(), timeout); }
+
+private:
+    FakeInput &fake(std::uint8_t type, int detail, int after, QPoint at = {})
+    {
+        xcb_test_fake_input(m_connection, type, static_cast<std::uint8_t>(detail), static_cast<std::uint32_t>(after),
+                            type == XCB_MOTION_NOTIFY ? m_root : xcb_window_t(XCB_NONE), static_cast<std::int16_t>(at.x()),
+                            static_cast<std::int16_t>(at.y()), 0);
+        xcb_flush(m_connection);
+        return *this;
+    }
+
+    xcb_connection_t *m_connection;
+    xcb_window_t m_root = XCB_NONE;
+    bool m_usable = false;
+};
 
 QPoint centreOf(const QWidget *widget)
 {
     return widget->mapToGlobal(widget->rect().center());
 }
 
+// Puts the pointer at a place of the desktop and waits until the program
+// knows it there and, if given, over the control: the X server has told
+// the program that the pointer entered the control's window.
+void pointTo(FakeInput &input, QPoint at, const QWidget *over = nullptr)
+{
+    input.move(at);
+    ASSERT_TRUE(input.done());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == at; }, kPatience)) << "the pointer never reached the place";
+    if (over) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return over->underMouse(); }, kPatience)) << "the pointer is not over the control";
+    }
+}
+
 // `count` clicks of the left button at one place of the desktop, `gap`
-// milliseconds apart.
+// milliseconds apart on the server's clock.
 void clickAt(QPoint at, int count = 1, int gap = 0)
 {
-    // The X server takes the move and the clicks in this order.
-    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                         QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(count),
-                         QStringLiteral("--delay"), QString::number(gap), QStringLiteral("1")}));
+    FakeInput input;
+    ASSERT_TRUE(input.usable()) << "the X server has no XTest";
+    ASSERT_NO_FATAL_FAILURE(pointTo(input, at));
+    input.click(count, gap);
+    ASSERT_TRUE(input.done()) << "the X server did not make the clicks";
 }
 
 // Lets the program take in all of a gesture, and the double-click interval
@@ -128,7 +248,7 @@ protected:
     {
         screens.start();
         screens.form<Form1>(ScreenId::Form1)->timer1Timer();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu(), kPatience));
     }
 
     // Opens an exercise as its menu entry does, without the pointer.
@@ -137,11 +257,11 @@ protected:
     void open(ScreenId id)
     {
         if (Screen *hidden = screen(id)) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !hidden->windowHandle()->isExposed(); }));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !hidden->windowHandle()->isExposed(); }, kPatience));
         }
         menu()->clickableLabel(menuEntryFor(id))->activate();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen(id)));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !menu()->windowHandle()->isExposed(); }));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen(id), kPatience));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !menu()->windowHandle()->isExposed(); }, kPatience));
     }
 
     void TearDown() override
@@ -173,6 +293,8 @@ TEST_F(DoubleClickThatMoves, HomeLabelStopsOnTheMenu)
         ASSERT_NO_FATAL_FAILURE(open(c.exercise));
         const QPoint at = centreOf(exercise(c.exercise)->clickableLabel(homeLabelOf(c.exercise)));
         Label *exit = menu()->clickableLabel("Label7");
+        // A window manager places the windows in its own time.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menu()->childAt(menu()->mapFromGlobal(at)) == exit; }, kPatience));
         ASSERT_EQ(menu()->childAt(menu()->mapFromGlobal(at)), exit) << "the exit label lies under the home label";
 
         ASSERT_NO_FATAL_FAILURE(clickAt(at, 2, c.gap));
@@ -183,7 +305,7 @@ TEST_F(DoubleClickThatMoves, HomeLabelStopsOnTheMenu)
         EXPECT_FALSE(exercise(c.exercise)->isVisible());
 
         ASSERT_NO_FATAL_FAILURE(clickAt(at));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kPatience));
         finished.clear();
         letGestureEnd();
     }
@@ -199,7 +321,7 @@ TEST_F(DoubleClickThatMoves, MenuEntryReachesNothingOnTheExercise)
         const QPoint at = centreOf(menu()->clickableLabel(menuEntryFor(id)));
         ASSERT_NO_FATAL_FAILURE(clickAt(at, 2, 250));
         // The exercise is made by the first click; the spy watches it from then on.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return exercise(id) && exercise(id)->isVisible(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return exercise(id) && exercise(id)->isVisible(); }, kPatience));
         MouseSpy spy(exercise(id));
         letGestureEnd();
         EXPECT_FALSE(menu()->isVisible());
@@ -208,18 +330,97 @@ TEST_F(DoubleClickThatMoves, MenuEntryReachesNothingOnTheExercise)
         // The same gesture once more, now that the exercise is open: every
         // mouse event of the second click is counted.
         exercise(id)->clickableLabel(homeLabelOf(id))->activate();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu()->isVisible(); }));
-        QTest::qWait(100);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu(), kPatience));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !exercise(id)->windowHandle()->isExposed(); }, kPatience));
         ASSERT_NO_FATAL_FAILURE(clickAt(at, 2, 250));
         letGestureEnd();
         EXPECT_TRUE(exercise(id)->isVisible());
         EXPECT_EQ(spy.count(), 0) << "the second click reached the exercise";
 
         ASSERT_NO_FATAL_FAILURE(clickAt(at));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return spy.count() >= 2; }, 3000)) << "a later click acts as usual";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return spy.count() >= 2; }, kPatience)) << "a later click acts as usual";
         exercise(id)->clickableLabel(homeLabelOf(id))->activate();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu()->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu()->isVisible(); }, kPatience));
         letGestureEnd();
+    }
+}
+
+// Clicks at one place with the left button, the first at once, each next
+// one the given milliseconds after the one before.
+void burstAt(QPoint at, const std::vector<int> &gaps)
+{
+    FakeInput input;
+    ASSERT_TRUE(input.usable()) << "the X server has no XTest";
+    ASSERT_NO_FATAL_FAILURE(pointTo(input, at));
+    input.click();
+    for (int gap : gaps)
+        input.press(1, gap - 20).release(1, 20);
+    ASSERT_TRUE(input.done()) << "the X server did not make the clicks";
+}
+
+// Bursts of clicks as a child makes them: three and five quick ones, and a
+// double click with one more click after it.
+const struct
+{
+    const char *what;
+    std::vector<int> gaps;
+} kBursts[] = {
+    {"3 clicks 80 ms apart", {80, 80}},
+    {"5 clicks 150 ms apart", {150, 150, 150, 150}},
+    {"3 clicks 300 ms apart", {300, 300}},
+    {"a double click and a click 250 ms later", {100, 250}},
+};
+
+// However long the burst on a home label, the menu it opens takes none of
+// it: the exit label under the home label does nothing until the
+// double-click interval has run out.
+TEST_F(DoubleClickThatMoves, BurstOnAHomeLabelStopsOnTheMenu)
+{
+    for (ScreenId id : {ScreenId::Form2, ScreenId::Form4, ScreenId::Form3}) {
+        for (const auto &burst : kBursts) {
+            SCOPED_TRACE(::testing::Message() << nameOf(id) << ", " << burst.what);
+            ASSERT_LT(*std::max_element(burst.gaps.begin(), burst.gaps.end()), doubleClickInterval());
+            if (!menu()) {
+                ASSERT_NO_FATAL_FAILURE(startToMenu());
+            }
+            ASSERT_NO_FATAL_FAILURE(open(id));
+            const QPoint at = centreOf(exercise(id)->clickableLabel(homeLabelOf(id)));
+            ASSERT_NO_FATAL_FAILURE(burstAt(at, burst.gaps));
+            letGestureEnd();
+            EXPECT_EQ(finished.count(), 0) << "the burst ended the program";
+            ASSERT_NE(menu(), nullptr);
+            EXPECT_TRUE(menu()->isVisible());
+
+            ASSERT_NO_FATAL_FAILURE(clickAt(at));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kPatience));
+            finished.clear();
+            letGestureEnd();
+        }
+    }
+}
+
+// A burst on a menu entry opens the exercise with its first click; the
+// rest of it reaches none of the exercise's controls.
+TEST_F(DoubleClickThatMoves, BurstOnAMenuEntryReachesNothingOnTheExercise)
+{
+    for (ScreenId id : {ScreenId::Form2, ScreenId::Form4, ScreenId::Form3}) {
+        ASSERT_NO_FATAL_FAILURE(open(id));
+        for (const auto &burst : kBursts) {
+            SCOPED_TRACE(::testing::Message() << nameOf(id) << ", " << burst.what);
+            exercise(id)->clickableLabel(homeLabelOf(id))->activate();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(menu(), kPatience));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !exercise(id)->windowHandle()->isExposed(); }, kPatience));
+            MouseSpy spy(exercise(id));
+            const unsigned answered = exercise(id)->scoreBoard().rightAnswers() + exercise(id)->scoreBoard().wrongAnswers();
+            ASSERT_NO_FATAL_FAILURE(burstAt(centreOf(menu()->clickableLabel(menuEntryFor(id))), burst.gaps));
+            letGestureEnd();
+            EXPECT_TRUE(exercise(id)->isVisible());
+            EXPECT_FALSE(menu()->isVisible());
+            EXPECT_EQ(spy.count(), 0) << "the burst reached the exercise";
+            EXPECT_EQ(exercise(id)->scoreBoard().rightAnswers() + exercise(id)->scoreBoard().wrongAnswers(), answered);
+        }
+        exercise(id)->clickableLabel(homeLabelOf(id))->activate();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu(), kPatience));
     }
 }
 
@@ -254,17 +455,12 @@ TEST_F(OnX11, DoubleClickOnAControl)
         auto *control = screen->findChild<QWidget *>(QString::fromLatin1(c.control));
         ASSERT_NE(control, nullptr);
         ASSERT_NO_FATAL_FAILURE(clickAt(centreOf(control), 2, c.gap));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answered() - before >= c.answers; }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answered() - before >= c.answers; }, kPatience));
         letGestureEnd();
         EXPECT_EQ(answered() - before, c.answers);
         screen->clickableLabel(homeLabelOf(c.exercise))->activate();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu()->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu()->isVisible(); }, kPatience));
     }
-}
-
-xcb_connection_t *connection()
-{
-    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
 }
 
 xcb_atom_t atom(const char *name)
@@ -290,6 +486,168 @@ std::vector<xcb_atom_t> windowState(const QWidget &window)
     return atoms;
 }
 
+// Enter held down on the answer box, long enough for the keyboard to repeat
+// it many times, is one answer, on either Enter key and whatever the box
+// holds.
+TEST_F(OnX11, HeldEnterIsOneAnswer)
+{
+    constexpr xcb_keysym_t kReturn = 0xff0d, kKeypadEnter = 0xff8d;
+    const struct
+    {
+        const char *what;
+        xcb_keysym_t key;
+        bool right;
+    } cases[] = {
+        {"Enter on the right answer", kReturn, true},
+        {"keypad Enter on the right answer", kKeypadEnter, true},
+        {"Enter on an empty box", kReturn, false},
+        {"keypad Enter on an empty box", kKeypadEnter, false},
+    };
+    ASSERT_NO_FATAL_FAILURE(open(ScreenId::Form2));
+    auto *form = screens.form<Form2>(ScreenId::Form2);
+    // The pause is not the point here: the question stays while the key is held.
+    form->timer1().setInterval(24 * 3600 * 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == form->windowHandle(); }, kPatience))
+        << "the exercise never had the keyboard";
+    FakeInput input;
+    ASSERT_TRUE(input.usable()) << "the X server has no XTest";
+    const ScoreBoard &score = form->scoreBoard();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const xcb_keycode_t key = input.keycodeOf(c.key);
+        ASSERT_NE(key, 0);
+        form->text1()->setText(c.right ? QString::fromStdString(form->question().product().toText()) : QString());
+        const unsigned right = score.rightAnswers(), wrong = score.wrongAnswers();
+        int repeats = 0;
+        class RepeatSpy : public QObject
+        {
+        public:
+            explicit RepeatSpy(int &count) : m_count(count) { qApp->installEventFilter(this); }
+
+        protected:
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::KeyPress && qobject_cast<QWindow *>(watched)
+                    && static_cast<QKeyEvent *>(event)->isAutoRepeat())
+                    ++m_count;
+                return QObject::eventFilter(watched, event);
+            }
+
+        private:
+            int &m_count;
+        } spy(repeats);
+        input.keyDown(key).keyUp(key, 1500);
+        ASSERT_TRUE(input.done());
+        QCoreApplication::processEvents();
+        EXPECT_GT(repeats, 5) << "the keyboard did not repeat the held key";
+        EXPECT_EQ(score.rightAnswers() - right, c.right ? 1u : 0u);
+        EXPECT_EQ(score.wrongAnswers() - wrong, c.right ? 0u : 1u);
+    }
+}
+
+// A right click on the answer box opens Qt's menu for it, in Arabic and
+// right to left.
+TEST_F(OnX11, RightClickMenuOfTheAnswerBoxIsArabic)
+{
+    ASSERT_NO_FATAL_FAILURE(open(ScreenId::Form2));
+    auto *form = screens.form<Form2>(ScreenId::Form2);
+    form->text1()->setText(QStringLiteral("1.035"));
+    FakeInput input;
+    ASSERT_TRUE(input.usable()) << "the X server has no XTest";
+    ASSERT_NO_FATAL_FAILURE(pointTo(input, centreOf(form->text1()), form->text1()));
+    input.click(1, 0, 3);
+    ASSERT_TRUE(input.done());
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, kPatience))
+        << "no menu opened";
+    QWidget *popup = QApplication::activePopupWidget();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup, kPatience));
+    EXPECT_EQ(popup->layoutDirection(), Qt::RightToLeft);
+    int entries = 0;
+    for (const QAction *action : popup->actions()) {
+        if (action->isSeparator())
+            continue;
+        ++entries;
+        EXPECT_TRUE(testing::readsArabic(action->text())) << action->text().toStdString();
+    }
+    EXPECT_GE(entries, 7);
+    popup->close();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, kPatience));
+}
+
+// A window of another program's, as the test plays it, from which a text
+// is dragged.
+class DragSource : public QWidget
+{
+public:
+    explicit DragSource(QString text) : m_text(std::move(text))
+    {
+        setWindowFlag(Qt::FramelessWindowHint);
+        setGeometry(0, 0, 120, 60);
+    }
+    bool dropped() const { return m_dropped; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { m_from = event->position().toPoint(); }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (m_dragging || !(event->buttons() & Qt::LeftButton)
+            || (event->position().toPoint() - m_from).manhattanLength() < QApplication::startDragDistance())
+            return;
+        m_dragging = true;
+        auto *drag = new QDrag(this);
+        auto *mime = new QMimeData;
+        mime->setText(m_text);
+        drag->setMimeData(mime);
+        m_dropped = drag->exec(Qt::CopyAction) == Qt::CopyAction;
+    }
+
+private:
+    QString m_text;
+    QPoint m_from;
+    bool m_dragging = false;
+    bool m_dropped = false;
+};
+
+// A text with a line break dragged onto the answer box comes in on one
+// line, as the same text pasted does, and is judged as such.
+TEST_F(OnX11, DroppedTextComesInOnOneLine)
+{
+    ASSERT_NO_FATAL_FAILURE(open(ScreenId::Form2));
+    auto *form = screens.form<Form2>(ScreenId::Form2);
+    const QString product = QString::fromStdString(form->question().product().toText());
+    const qsizetype point = product.indexOf(QLatin1Char('.'));
+    const QString broken = point > 0 ? product.left(point + 1) + QLatin1Char('\n') + product.mid(point + 1)
+                                     : product + QLatin1Char('\n');
+    DragSource source(broken);
+    source.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&source, kPatience));
+    source.raise();
+
+    FakeInput input;
+    ASSERT_TRUE(input.usable()) << "the X server has no XTest";
+    const QPoint from = source.mapToGlobal(source.rect().center());
+    const QPoint to = centreOf(form->text1());
+    ASSERT_NO_FATAL_FAILURE(pointTo(input, from, &source));
+    input.press(1);
+    // The drag starts on the first moves and follows the pointer across.
+    for (int step = 1; step <= 20; ++step)
+        input.move(from + (to - from) * step / 20, 30);
+    input.move(to, 100).release(1, 200);
+    ASSERT_TRUE(input.done());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->text1()->text().isEmpty(); }, kPatience)) << "nothing was dropped";
+    EXPECT_EQ(form->text1()->text(), product);
+    EXPECT_TRUE(source.dropped());
+
+    const unsigned right = form->scoreBoard().rightAnswers();
+    form->timer1().setInterval(24 * 3600 * 1000);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == form->windowHandle(); }, kPatience));
+    const xcb_keycode_t enter = input.keycodeOf(0xff0d);
+    input.keyDown(enter).keyUp(enter, 20);
+    ASSERT_TRUE(input.done());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->scoreBoard().rightAnswers() == right + 1; }, kPatience));
+}
+
 bool windowManagerRuns()
 {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
@@ -309,7 +667,7 @@ TEST_F(OnX11, WindowStateHoldsEachStateOnce)
     for (int trip = 0; trip < 30; ++trip) {
         ASSERT_NO_FATAL_FAILURE(open(ScreenId::Form2));
         exercise(ScreenId::Form2)->clickableLabel("Label7")->activate();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu()->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu()->isVisible(); }, kPatience));
     }
     for (const QWidget *window : {static_cast<QWidget *>(menu()), static_cast<QWidget *>(exercise(ScreenId::Form2))}) {
         SCOPED_TRACE(window->objectName().toStdString());
@@ -322,7 +680,7 @@ TEST_F(OnX11, WindowStateHoldsEachStateOnce)
         // A window manager rewrites the property in its own time once the
         // window is shown; without one it is as the program left it.
         (void)QTest::qWaitFor([&] { return count("_NET_WM_STATE_SKIP_TASKBAR") == 1 && count("_NET_WM_STATE_SKIP_PAGER") == 1; },
-                        3000);
+                        kPatience);
         for (const char *name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
             EXPECT_EQ(count(name), 1) << name;
     }
