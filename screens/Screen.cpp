@@ -181,21 +181,24 @@ void Screen::followDesktop(QScreen *desktop)
 
 void Screen::present()
 {
-    const bool firstShow = !m_watchingWindow;
-    if (firstShow) {
-        winId();
-        windowHandle()->installEventFilter(this);
-        m_watchingWindow = true;
+    const bool firstShow = !m_window;
+    if (firstShow)
         Platform::watchForLoss(*this, [this] { emit windowLost(); });
-        followDesktop(windowHandle()->screen());
-        connect(windowHandle(), &QWindow::screenChanged, this, [this](QScreen *desktop) {
+    winId();
+    // Qt makes a new window when the widget's native one was destroyed; the
+    // key preview, the bursts and the desktop are followed on that one too.
+    if (QWindow *window = windowHandle(); window != m_window) {
+        m_window = window;
+        window->installEventFilter(this);
+        followDesktop(window->screen());
+        connect(window, &QWindow::screenChanged, this, [this](QScreen *desktop) {
             followDesktop(desktop);
             if (isVisible())
                 placeOnDesktop();
         });
     }
     // A desktop that changed while the screen was hidden: it follows now.
-    const QScreen *desktop = windowHandle()->screen();
+    const QScreen *desktop = m_window->screen();
     if (firstShow || (desktop && desktop->availableGeometry() != m_placedOn))
         placeOnDesktop();
     Platform::keepOutOfTaskbar(*this);

@@ -2,6 +2,8 @@
 
 #include "screens/Design.h"
 
+#include <QtCore/QPointer>
+#include <QtGui/QWindow>
 #include <QtWidgets/QWidget>
 
 #include <span>
@@ -89,7 +91,7 @@ private:
     double m_scale;
     PressBursts *m_bursts = nullptr;
     bool m_keyPreview = false;
-    bool m_watchingWindow = false;
+    QPointer<QWindow> m_window;
     bool m_ignoringPress = false;
     // The last key released, to tell the window system's repeats of a held
     // key from new presses.

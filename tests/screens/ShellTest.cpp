@@ -134,6 +134,25 @@ TEST_F(Shell, OtherKeysOnTheMenuDoNothing)
     EXPECT_EQ(finished.count(), 0);
 }
 
+// Qt makes a new native window for a widget whose own was destroyed; the
+// keys of the new one still reach the screen.
+struct NativeWindowOf : QWidget
+{
+    using QWidget::destroy;
+};
+
+TEST_F(Shell, EscReachesAScreenWhoseNativeWindowWasMadeAnew)
+{
+    toMenu();
+    Screen *menu = screen(ScreenId::Form5);
+    (menu->*&NativeWindowOf::destroy)(true, true);
+    menu->present();
+    ASSERT_NE(menu->windowHandle(), nullptr);
+    press(menu, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(finished.count(), 1);
+}
+
 TEST_F(Shell, OnlyTheMenuLabelsReactToClicks)
 {
     toMenu();
