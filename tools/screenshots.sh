@@ -3,7 +3,9 @@
 # given), on a virtual X display, the way the program looks on a desktop.
 # Run after ./dev.sh test has built the project. QT_SCALE_FACTOR sets the
 # device scale, KELUMO_DESKTOP the size of the virtual desktop (1920x1440),
-# KELUMO_SHOT_FORMAT the picture format (png; ppm for pixels alone).
+# KELUMO_SHOT_FORMAT the picture format (png; ppm for pixels alone),
+# KELUMO_EMULATOR the program that runs a cross build's tool (e.g.
+# qemu-aarch64-static).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="${KELUMO_BUILD_DIR:-$here/build}"
@@ -18,5 +20,5 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
     trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 fi
 QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" xvfb-run -a -s "-screen 0 ${desktop}x24" \
-    "$build/tools/screenshots/kelumo-screenshots" "$out" "${KELUMO_SHOT_FORMAT:-png}"
+    ${KELUMO_EMULATOR:-} "$build/tools/screenshots/kelumo-screenshots" "$out" "${KELUMO_SHOT_FORMAT:-png}"
 ls "$out"
