@@ -1,7 +1,7 @@
 #include "drill/RandomSource.h"
 #include "screens/ScreenTesting.h"
 
-#include <QtCore/QProcess>
+#include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QStyleHints>
 #include <QtGui/QWindow>
@@ -12,6 +12,8 @@
 #include <QtWidgets/QPushButton>
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+#include <xcb/xtest.h>
 
 #include <gtest/gtest.h>
 
@@ -20,8 +22,9 @@
 #include <cstring>
 #include <vector>
 
-// The pupil's gestures through the X server: real clicks made with xdotool
-// on the program's screens, while the program runs its event loop.
+// The pupil's gestures through the X server: real clicks and keys, made
+// with the server's XTest extension on a connection of their own, while the
+// program runs its event loop.
 
 namespace kelumo {
 namespace {
@@ -33,31 +36,134 @@ int doubleClickInterval()
     return QGuiApplication::styleHints()->mouseDoubleClickInterval();
 }
 
-// Runs xdotool and lets the program handle its events meanwhile, as it
-// does between a pupil's clicks.
-bool xdotool(const QStringList &arguments)
+xcb_connection_t *connection()
 {
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForStarted(5000))
-        return false;
-    const bool done = QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, 10000);
-    return done && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
 }
+
+// Waits until the X server has handled every request of a connection,
+// letting the program handle its events meanwhile.
+bool drained(xcb_connection_t *connection, int timeout = 10000)
+{
+    const xcb_get_input_focus_cookie_t cookie = xcb_get_input_focus(connection);
+    xcb_flush(connection);
+    xcb_get_input_focus_reply_t *reply = nullptr;
+    xcb_generic_error_t *error = nullptr;
+    const bool answered = QTest::qWaitFor([&] { return xcb_poll_for_reply(connection, cookie.sequence,
+                                                                           reinterpret_cast<void **>(&reply), &error) != 0; },
+                                          timeout);
+    std::free(reply);
+    std::free(error);
+    return answered;
+}
+
+// The pointer and the keyboard of the X server, worked as a pupil works
+// them. Each event may wait a number of milliseconds on the server after the
+// one before; the server holds only this connection meanwhile, not the
+// program's.
+class FakeInput
+{
+public:
+    FakeInput() : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(m_connection))
+            return;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const auto cookie = xcb_test_get_version(m_connection, 2, 2);
+        if (xcb_test_get_version_reply_t *reply = xcb_test_get_version_reply(m_connection, cookie, nullptr)) {
+            m_usable = true;
+            std::free(reply);
+        }
+    }
+    ~FakeInput() { xcb_disconnect(m_connection); }
+    FakeInput(const FakeInput &) = delete;
+    FakeInput &operator=(const FakeInput &) = delete;
+
+    bool usable() const { return m_usable; }
+
+    FakeInput &move(QPoint to, int after = 0)
+    {
+        return fake(XCB_MOTION_NOTIFY, 0, after, to);
+    }
+    FakeInput &press(int button, int after = 0) { return fake(XCB_BUTTON_PRESS, button, after); }
+    FakeInput &release(int button, int after = 0) { return fake(XCB_BUTTON_RELEASE, button, after); }
+    FakeInput &keyDown(xcb_keycode_t key, int after = 0) { return fake(XCB_KEY_PRESS, key, after); }
+    FakeInput &keyUp(xcb_keycode_t key, int after = 0) { return fake(XCB_KEY_RELEASE, key, after); }
+
+    // `count` clicks of a button at the pointer, `gap` milliseconds apart.
+    FakeInput &click(int count = 1, int gap = 0, int button = 1)
+    {
+        for (int i = 0; i < count; ++i)
+            press(button, i == 0 ? 0 : gap).release(button, 20);
+        return *this;
+    }
+
+    // The key that makes a key symbol on this server's keyboard, or 0.
+    xcb_keycode_t keycodeOf(xcb_keysym_t symbol) const
+    {
+        const xcb_setup_t *setup = xcb_get_setup(m_connection);
+        const int first = setup->min_keycode;
+        const int count = setup->max_keycode - first + 1;
+        const auto cookie = xcb_get_keyboard_mapping(m_connection, setup->min_keycode, static_cast<std::uint8_t>(count));
+        xcb_keycode_t found = 0;
+        if (xcb_get_keyboard_mapping_reply_t *reply = xcb_get_keyboard_mapping_reply(m_connection, cookie, nullptr)) {
+            const xcb_keysym_t *symbols = xcb_get_keyboard_mapping_keysyms(reply);
+            const int perKey = reply->keysyms_per_keycode;
+            for (int key = 0; key < count && !found; ++key) {
+                for (int column = 0; column < perKey; ++column) {
+                    if (symbols[key * perKey + column] == symbol) {
+                        found = static_cast<xcb_keycode_t>(first + key);
+                        break;
+                    }
+                }
+            }
+            std::free(reply);
+        }
+        return found;
+    }
+
+    // Waits until the server has made every event asked for, and the program
+    // has been told of them.
+    bool done(int timeout = 10000) { return drained(m_connection, timeout) && drained(connection(), timeout); }
+
+private:
+    FakeInput &fake(std::uint8_t type, int detail, int after, QPoint at = {})
+    {
+        xcb_test_fake_input(m_connection, type, static_cast<std::uint8_t>(detail), static_cast<std::uint32_t>(after),
+                            type == XCB_MOTION_NOTIFY ? m_root : xcb_window_t(XCB_NONE), static_cast<std::int16_t>(at.x()),
+                            static_cast<std::int16_t>(at.y()), 0);
+        xcb_flush(m_connection);
+        return *this;
+    }
+
+    xcb_connection_t *m_connection;
+    xcb_window_t m_root = XCB_NONE;
+    bool m_usable = false;
+};
 
 QPoint centreOf(const QWidget *widget)
 {
     return widget->mapToGlobal(widget->rect().center());
 }
 
+// Puts the pointer at a place of the desktop and waits until the program
+// knows it there.
+void pointTo(FakeInput &input, QPoint at)
+{
+    input.move(at);
+    ASSERT_TRUE(input.done());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == at; }, 5000)) << "the pointer never reached the place";
+}
+
 // `count` clicks of the left button at one place of the desktop, `gap`
-// milliseconds apart.
+// milliseconds apart on the server's clock.
 void clickAt(QPoint at, int count = 1, int gap = 0)
 {
-    // The X server takes the move and the clicks in this order.
-    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                         QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(count),
-                         QStringLiteral("--delay"), QString::number(gap), QStringLiteral("1")}));
+    FakeInput input;
+    ASSERT_TRUE(input.usable()) << "the X server has no XTest";
+    ASSERT_NO_FATAL_FAILURE(pointTo(input, at));
+    input.click(count, gap);
+    ASSERT_TRUE(input.done()) << "the X server did not make the clicks";
 }
 
 // Lets the program take in all of a gesture, and the double-click interval
@@ -173,6 +279,8 @@ TEST_F(DoubleClickThatMoves, HomeLabelStopsOnTheMenu)
         ASSERT_NO_FATAL_FAILURE(open(c.exercise));
         const QPoint at = centreOf(exercise(c.exercise)->clickableLabel(homeLabelOf(c.exercise)));
         Label *exit = menu()->clickableLabel("Label7");
+        // A window manager places the windows in its own time.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menu()->childAt(menu()->mapFromGlobal(at)) == exit; }, 5000));
         ASSERT_EQ(menu()->childAt(menu()->mapFromGlobal(at)), exit) << "the exit label lies under the home label";
 
         ASSERT_NO_FATAL_FAILURE(clickAt(at, 2, c.gap));
@@ -208,8 +316,8 @@ TEST_F(DoubleClickThatMoves, MenuEntryReachesNothingOnTheExercise)
         // The same gesture once more, now that the exercise is open: every
         // mouse event of the second click is counted.
         exercise(id)->clickableLabel(homeLabelOf(id))->activate();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu()->isVisible(); }));
-        QTest::qWait(100);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !exercise(id)->windowHandle()->isExposed(); }));
         ASSERT_NO_FATAL_FAILURE(clickAt(at, 2, 250));
         letGestureEnd();
         EXPECT_TRUE(exercise(id)->isVisible());
@@ -260,11 +368,6 @@ TEST_F(OnX11, DoubleClickOnAControl)
         screen->clickableLabel(homeLabelOf(c.exercise))->activate();
         ASSERT_TRUE(QTest::qWaitFor([&] { return menu()->isVisible(); }));
     }
-}
-
-xcb_connection_t *connection()
-{
-    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
 }
 
 xcb_atom_t atom(const char *name)
