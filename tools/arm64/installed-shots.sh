@@ -30,4 +30,4 @@ visible_window 418x458
 import -window root "$out/splash.png"
 visible_window 800x600
 import -window root "$out/menu.png"
-echo "splash and menu of $(file -L /usr/bin/kelumo | cut -d, -f1-2)"
+echo "the splash and the menu of the installed kelumo ($(dpkg-query -W -f='${Architecture}' kelumo)) under qemu-user"
