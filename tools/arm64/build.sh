@@ -7,7 +7,8 @@
 #   1. cross-builds Kelumo and its tests (tools/arm64/aarch64-linux-gnu.cmake)
 #      into build-arm64/cross and makes build-arm64/kelumo_<version>_arm64.deb
 #   2. runs the whole suite there under qemu-user, offscreen (the soak tests
-#      answer KELUMO_SOAK_QUESTIONS questions, 300 unless set)
+#      answer KELUMO_SOAK_QUESTIONS questions each, 600 unless set: the
+#      fewest they take)
 #   3. draws every screen with the arm64 screenshot tool under qemu and with
 #      an amd64 build of it, on Xvfb, and compares the pictures to the pixel
 #   4. installs the package with apt in a fresh arm64-enabled Debian 12 root
@@ -100,7 +101,7 @@ overlay "$cross" cross
 root=$overlay_root
 root_bind "$here" "$root/src/kelumo"
 root_passed=(KELUMO_SOAK_QUESTIONS)
-export KELUMO_SOAK_QUESTIONS=${KELUMO_SOAK_QUESTIONS:-300}
+export KELUMO_SOAK_QUESTIONS=${KELUMO_SOAK_QUESTIONS:-600}
 in_root() { root_run "$root" sh -c 'cd /src/kelumo && mkdir -p -m 700 /tmp/runtime && XDG_RUNTIME_DIR=/tmp/runtime exec "$@"' sh "$@"; }
 
 stage "arm64: cross-building Kelumo and its tests" in_root sh -c '
