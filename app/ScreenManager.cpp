@@ -74,6 +74,7 @@ Screen *ScreenManager::create(ScreenId id)
     }
     if (exercise)
         connect(exercise, &ExerciseScreen::homeRequested, this, [this, id] { navigate(id, ScreenId::Form5); });
+    screen->setPressBursts(&m_bursts);
     connect(screen, &Screen::closeRequested, this, [this, id] { close(id); });
     // A screen whose window was destroyed from outside can never be shown
     // again: the run ends as after a close.

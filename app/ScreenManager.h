@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screens/PressBursts.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
@@ -46,6 +48,8 @@ private:
     RandomSource &m_random;
     double m_scale;
     std::array<QPointer<Screen>, 5> m_screens;
+    // Kept here, as a burst goes on across the screens it opens and closes.
+    PressBursts m_bursts;
 };
 
 } // namespace kelumo

@@ -2,6 +2,7 @@
 
 #include "screens/Label.h"
 
+#include <QtGui/QValidator>
 #include <QtWidgets/QLineEdit>
 
 namespace kelumo {
@@ -23,6 +24,41 @@ constexpr Control kControls[] = {
     {Kind::ClickableLabel, "Label7", 720, 8280, 945, 420, "الواجهة", 0xFFC0C0, 18, Align::Centre, true},
 };
 
+// The answer box holds one line: a text pasted or dropped into it comes in
+// without its line breaks, whichever way it arrives.
+class OneLine final : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &position) const override
+    {
+        for (qsizetype i = input.size(); i-- > 0;) {
+            if (isLineBreak(input.at(i))) {
+                input.remove(i, 1);
+                if (i < position)
+                    --position;
+            }
+        }
+        return Acceptable;
+    }
+
+private:
+    static bool isLineBreak(QChar c)
+    {
+        switch (c.unicode()) {
+        case u'\n':
+        case u'\r':
+        case u'\v':
+        case u'\f':
+        case 0x0085:
+        case 0x2028:
+        case 0x2029: return true;
+        default: return false;
+        }
+    }
+};
+
 } // namespace
 
 const WindowDesign &Form2::windowDesign()
@@ -41,6 +77,7 @@ Form2::Form2(RandomSource &random, double scale)
 {
     setObjectName(QStringLiteral("Form2"));
     m_text1->setAccessibleName(QString::fromUtf8("ناتج الضرب"));
+    m_text1->setValidator(new OneLine(m_text1));
     m_text1->setFocus();
 }
 

@@ -1,6 +1,7 @@
 #include "screens/Screen.h"
 
 #include "screens/Label.h"
+#include "screens/PressBursts.h"
 #include "screens/Shape.h"
 #include "screens/WindowHints.h"
 
@@ -8,7 +9,6 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QScreen>
-#include <QtGui/QStyleHints>
 #include <QtGui/QWindow>
 #include <QtCore/QPointer>
 #include <QtWidgets/QApplication>
@@ -40,15 +40,6 @@ QStyle *buttonStyle()
     }();
     return style;
 }
-
-// The last press of a mouse button on any screen, on the window system's clock.
-struct Press
-{
-    QPointer<const Screen> screen;
-    quint64 timestamp = 0;
-};
-
-Press lastPress;
 
 } // namespace
 
@@ -175,6 +166,9 @@ int Screen::px(int twips) const
 
 int Screen::characterOf(const QKeyEvent &event)
 {
+    // A held key repeats on the keyboard's own clock, not the pupil's.
+    if (event.isAutoRepeat())
+        return 0;
     switch (event.key()) {
     case Qt::Key_Escape: return 27;
     case Qt::Key_Return:
@@ -191,15 +185,6 @@ void Screen::keyPress(int character)
         emit closeRequested();
 }
 
-bool Screen::isSecondPressOfMove(const QMouseEvent &press) const
-{
-    // The first press of a double click went to the screen the pupil has
-    // just left; this one, under the same pointer, belongs to that click.
-    const auto interval = static_cast<quint64>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
-    return lastPress.screen && lastPress.screen != this && press.timestamp() >= lastPress.timestamp
-           && press.timestamp() - lastPress.timestamp < interval;
-}
-
 bool Screen::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != windowHandle())
@@ -213,8 +198,9 @@ bool Screen::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::MouseButtonPress: {
         const auto &press = static_cast<const QMouseEvent &>(*event);
-        m_ignoringPress = isSecondPressOfMove(press);
-        lastPress = {this, press.timestamp()};
+        // A press of a burst that began on another screen, and the rest of
+        // its click, do nothing here.
+        m_ignoringPress = m_bursts && !m_bursts->admits(*this, press);
         if (m_ignoringPress)
             return true;
         break;

@@ -14,6 +14,7 @@ namespace kelumo {
 
 class Label;
 class ClickableLabel;
+class PressBursts;
 class Shape;
 
 // One of the program's fixed-size, borderless windows, built from its
@@ -36,6 +37,11 @@ public:
     bool keyPreview() const { return m_keyPreview; }
     void setKeyPreview(bool on) { m_keyPreview = on; }
 
+    // The bursts of presses the screen shares with the others: a burst that
+    // began on another screen does nothing on this one. Without, every
+    // press acts.
+    void setPressBursts(PressBursts *bursts) { m_bursts = bursts; }
+
     // Runs before the screen is first shown; only exercises have one.
     virtual void load() {}
 
@@ -46,7 +52,7 @@ public:
     ClickableLabel *clickableLabel(const char *name) const;
 
     // The character code a key press carries (27 Esc, 13 Enter), or 0 for a
-    // key that makes no character.
+    // key that makes no character and for the repeats of a held key.
     static int characterOf(const QKeyEvent &event);
 
 signals:
@@ -66,11 +72,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // The second press of a double click whose first press moved the pupil
-    // here from another screen: it and the rest of its click do nothing.
-    bool isSecondPressOfMove(const QMouseEvent &press) const;
-
     double m_scale;
+    PressBursts *m_bursts = nullptr;
     bool m_keyPreview = false;
     bool m_watchingWindow = false;
     bool m_ignoringPress = false;

@@ -115,10 +115,147 @@ TEST_F(DoubleClick, SecondClickOfAMenuEntryReachesNoControl)
     EXPECT_EQ(form->text1()->selectedText(), QString()) << "a double click in the box selects its word";
     EXPECT_EQ(form->text1()->cursorPosition(), 0);
 
-    // The same after the interval is a click in the box.
-    send(form, QEvent::MouseButtonPress, at, 50'400);
-    send(form, QEvent::MouseButtonRelease, at, 50'420);
+    // The same once the interval has run out since the last press is a
+    // click in the box.
+    send(form, QEvent::MouseButtonPress, at, 50'600);
+    send(form, QEvent::MouseButtonRelease, at, 50'620);
     EXPECT_NE(form->text1()->cursorPosition(), 0);
+}
+
+// Counts the mouse events that reach the widgets of one window.
+class MouseSpy : public QObject
+{
+public:
+    explicit MouseSpy(const QWidget *window) : m_window(window) { qApp->installEventFilter(this); }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const auto type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick
+            || type == QEvent::MouseButtonRelease) {
+            if (auto *widget = qobject_cast<QWidget *>(watched); widget && widget->window() == m_window)
+                ++m_count;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const QWidget *m_window;
+    int m_count = 0;
+};
+
+const char *homeLabelOf(ScreenId exercise)
+{
+    return exercise == ScreenId::Form3 ? "Label11" : "Label7";
+}
+
+// A burst of quick clicks at one place, the first of which moves the pupil
+// to another screen: the rest of the burst, however long, does nothing
+// there, press, double click and release alike; the first press once the
+// interval has run out since the last one acts.
+TEST(PressBurst, ActsOnlyOnTheScreenItBeganOn)
+{
+    const WithInterval interval(400);
+    const struct
+    {
+        int clicks;
+        quint64 gap;
+    } bursts[] = {{3, 80}, {3, 300}, {5, 150}, {5, 399}};
+    quint64 now = 1'000'000;
+    for (ScreenId id : {ScreenId::Form2, ScreenId::Form4, ScreenId::Form3}) {
+        for (bool fromMenu : {false, true}) {
+            for (const auto &burst : bursts) {
+                SCOPED_TRACE(::testing::Message() << (fromMenu ? "menu entry of " : "home label of ") << int(id) << ", "
+                                                  << burst.clicks << " clicks " << burst.gap << " ms apart");
+                ScriptedRandom random(numbersFor(1, 23, 45));
+                random.push(std::vector<double>(8, 0.5));
+                ScreenManager screens(random);
+                QSignalSpy finished(&screens, &ScreenManager::finished);
+                screens.start();
+                screens.form<Form1>(ScreenId::Form1)->timer1Timer();
+                Screen *menu = screens.screen(ScreenId::Form5);
+                click(menu->clickableLabel(menuEntryFor(id)));
+                Screen *exercise = screens.screen(id);
+                ASSERT_TRUE(exercise->isVisible());
+                if (fromMenu) {
+                    click(exercise->clickableLabel(homeLabelOf(id)));
+                    ASSERT_TRUE(menu->isVisible());
+                }
+                Screen *first = fromMenu ? menu : exercise;
+                Screen *second = fromMenu ? exercise : menu;
+                const QPoint at = centreOf(first->clickableLabel(fromMenu ? menuEntryFor(id) : homeLabelOf(id)));
+                const MouseSpy spy(second);
+
+                now += 10'000;
+                clickAt(first, at, now);
+                ASSERT_TRUE(second->isVisible());
+                for (int i = 1; i < burst.clicks; ++i) {
+                    const quint64 pressed = now + quint64(i) * burst.gap;
+                    send(second, QEvent::MouseButtonPress, at, pressed);
+                    if (i % 2 == 1)
+                        send(second, QEvent::MouseButtonDblClick, at, pressed);
+                    send(second, QEvent::MouseButtonRelease, at, pressed + 20);
+                }
+                settle();
+                EXPECT_EQ(spy.count(), 0) << "the burst reached the screen it moved to";
+                EXPECT_EQ(finished.count(), 0);
+                EXPECT_TRUE(second->isVisible());
+                EXPECT_FALSE(first->isVisible());
+
+                const quint64 last = now + quint64(burst.clicks - 1) * burst.gap;
+                clickAt(second, at, last + 400);
+                settle();
+                EXPECT_EQ(spy.count(), 2) << "the press after the interval acts";
+                if (!fromMenu) {
+                    EXPECT_EQ(finished.count(), 1) << "a click on the exit label after the burst";
+                }
+            }
+        }
+    }
+}
+
+// Only presses near each other, of the same button, make a burst: one
+// further from the press before than the double-click distance, or of
+// another button, acts on the new screen at once.
+TEST(PressBurst, EndsWithAnotherPlaceOrButton)
+{
+    const WithInterval interval(400);
+    const int distance = QGuiApplication::styleHints()->mouseDoubleClickDistance();
+    const struct
+    {
+        const char *what;
+        QPoint offset;
+        Qt::MouseButton button;
+        bool acts;
+    } cases[] = {
+        {"left, within the distance", {distance, -distance}, Qt::LeftButton, false},
+        {"left, beyond the distance across", {distance + 1, 0}, Qt::LeftButton, true},
+        {"left, beyond the distance down", {0, distance + 1}, Qt::LeftButton, true},
+        {"right, at the same place", {0, 0}, Qt::RightButton, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedRandom random(numbersFor(1, 23, 45));
+        ScreenManager screens(random);
+        screens.start();
+        screens.form<Form1>(ScreenId::Form1)->timer1Timer();
+        Screen *menu = screens.screen(ScreenId::Form5);
+        click(menu->clickableLabel("Label2"));
+        Screen *exercise = screens.screen(ScreenId::Form2);
+        const QPoint at = centreOf(exercise->clickableLabel("Label7"));
+        clickAt(exercise, at, 100'000);
+        ASSERT_TRUE(menu->isVisible());
+
+        const MouseSpy spy(menu);
+        const QPoint global = at + c.offset;
+        const QPointF local = menu->windowHandle()->mapFromGlobal(QPointF(global));
+        QMouseEvent press(QEvent::MouseButtonPress, local, local, QPointF(global), c.button, c.button, Qt::NoModifier);
+        press.setTimestamp(100'100);
+        QCoreApplication::sendEvent(menu->windowHandle(), &press);
+        EXPECT_EQ(spy.count(), c.acts ? 1 : 0);
+    }
 }
 
 // A double click on the true label is one answer; on a button of the

@@ -1,7 +1,12 @@
 #include "ScreenTesting.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QMimeData>
+#include <QtGui/QClipboard>
+#include <QtGui/QDropEvent>
 #include <QtWidgets/QLineEdit>
+
+#include <utility>
 
 namespace kelumo::testing {
 namespace {
@@ -134,6 +139,46 @@ TEST_F(DecimalPoint, AnswersDuringThePauseCountAgain)
     EXPECT_EQ(random.left(), 0u) << "nothing drawn before the pause ends";
 }
 
+// A held Enter sends the keyboard's repeats after its press: the press is
+// one answer, the repeats none, on either Enter key and whatever the box
+// holds. A new press during the pause is an answer again.
+TEST_F(DecimalPoint, HeldEnterIsOneAnswer)
+{
+    const struct
+    {
+        const char *what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char *typed;
+        bool right;
+    } cases[] = {
+        {"Enter on the right answer", Qt::Key_Return, Qt::NoModifier, "1.035", true},
+        {"keypad Enter on the right answer", Qt::Key_Enter, Qt::KeypadModifier, "1.035", true},
+        {"Enter on an empty box", Qt::Key_Return, Qt::NoModifier, "", false},
+        {"keypad Enter on an empty box", Qt::Key_Enter, Qt::KeypadModifier, "", false},
+    };
+    form.timer1().setInterval(24 * 3600 * 1000);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScoreBoard &score = form.scoreBoard();
+        const auto before = std::make_pair(score.rightAnswers(), score.wrongAnswers());
+        form.text1()->setText(qs(c.typed));
+        const QString text = QStringLiteral("\r");
+        for (int i = 0; i < 30; ++i) {
+            QKeyEvent held(QEvent::KeyPress, c.key, c.modifiers, text, i > 0);
+            QCoreApplication::sendEvent(form.windowHandle(), &held);
+        }
+        QKeyEvent release(QEvent::KeyRelease, c.key, c.modifiers, text);
+        QCoreApplication::sendEvent(form.windowHandle(), &release);
+        EXPECT_EQ(score.rightAnswers() - before.first, c.right ? 1u : 0u);
+        EXPECT_EQ(score.wrongAnswers() - before.second, c.right ? 0u : 1u);
+
+        QTest::keyClick(form.windowHandle(), c.key, c.modifiers);
+        EXPECT_EQ(score.rightAnswers() + score.wrongAnswers() - before.first - before.second, 2u)
+            << "a second press counts";
+    }
+}
+
 TEST_F(DecimalPoint, RealPauseLastsTwoAndAHalfSeconds)
 {
     random.push(numbersFor(5, 12, 34));
@@ -173,6 +218,9 @@ TEST_F(DecimalPoint, BadInputIsJudgedWrongWithTheProductNamed)
         {"20 places", QStringLiteral("1.03500000000000000001")},
         {"a zero", QStringLiteral("0")},
     };
+    // Each answer starts the pause; a slow machine must not end it before
+    // the loop is done.
+    form.timer1().setInterval(24 * 3600 * 1000);
     std::uint32_t wrong = 0;
     for (const auto &input : inputs) {
         SCOPED_TRACE(input.name);
@@ -189,6 +237,48 @@ TEST_F(DecimalPoint, BadInputIsJudgedWrongWithTheProductNamed)
     EXPECT_TRUE(form.text1()->text().isEmpty());
     enter(QStringLiteral("1.035"));
     EXPECT_EQ(text("Label3"), kRight);
+}
+
+// A text dragged onto the answer box comes in as the same text pasted
+// does: on one line, and judged as such.
+TEST_F(DecimalPoint, DroppedTextIsPastedText)
+{
+    const struct
+    {
+        const char *what;
+        QString text;
+    } cases[] = {
+        {"a line break inside", QStringLiteral("1.0\n35")},
+        {"a Windows line break", QStringLiteral("1.0\r\n35")},
+        {"line breaks around", QStringLiteral("\n1.035\n")},
+        {"a Unicode line separator", qs("1.0\u202835")},
+        {"a paragraph separator", qs("1.0\u202935")},
+        {"one line", QStringLiteral("1.035")},
+    };
+    form.timer1().setInterval(24 * 3600 * 1000);
+    QLineEdit *box = form.text1();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        box->clear();
+        QGuiApplication::clipboard()->setText(c.text);
+        box->paste();
+        const QString pasted = box->text();
+
+        box->clear();
+        QMimeData data;
+        data.setText(c.text);
+        const QPointF at = QRectF(box->rect()).center();
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &drop);
+        EXPECT_EQ(box->text(), pasted);
+        EXPECT_EQ(box->text(), QStringLiteral("1.035"));
+
+        const unsigned right = form.scoreBoard().rightAnswers();
+        press(&form, Qt::Key_Return);
+        EXPECT_EQ(form.scoreBoard().rightAnswers(), right + 1);
+    }
 }
 
 TEST_F(DecimalPoint, TextBoxHasNoLengthLimit)

@@ -3,12 +3,14 @@
 
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QStyleHints>
 #include <QtGui/QWindow>
 #include <QtGui/qguiapplication_platform.h>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
 #include <xcb/xcb.h>
@@ -331,6 +333,85 @@ TEST_F(DoubleClickThatMoves, MenuEntryReachesNothingOnTheExercise)
     }
 }
 
+// Clicks at one place with the left button, the first at once, each next
+// one the given milliseconds after the one before.
+void burstAt(QPoint at, const std::vector<int> &gaps)
+{
+    FakeInput input;
+    ASSERT_TRUE(input.usable()) << "the X server has no XTest";
+    ASSERT_NO_FATAL_FAILURE(pointTo(input, at));
+    input.click();
+    for (int gap : gaps)
+        input.press(1, gap - 20).release(1, 20);
+    ASSERT_TRUE(input.done()) << "the X server did not make the clicks";
+}
+
+// Bursts of clicks as a child makes them: three and five quick ones, and a
+// double click with one more click after it.
+const struct
+{
+    const char *what;
+    std::vector<int> gaps;
+} kBursts[] = {
+    {"3 clicks 80 ms apart", {80, 80}},
+    {"5 clicks 150 ms apart", {150, 150, 150, 150}},
+    {"3 clicks 300 ms apart", {300, 300}},
+    {"a double click and a click 250 ms later", {100, 250}},
+};
+
+// However long the burst on a home label, the menu it opens takes none of
+// it: the exit label under the home label does nothing until the
+// double-click interval has run out.
+TEST_F(DoubleClickThatMoves, BurstOnAHomeLabelStopsOnTheMenu)
+{
+    for (ScreenId id : {ScreenId::Form2, ScreenId::Form4, ScreenId::Form3}) {
+        for (const auto &burst : kBursts) {
+            SCOPED_TRACE(::testing::Message() << nameOf(id) << ", " << burst.what);
+            ASSERT_LT(*std::max_element(burst.gaps.begin(), burst.gaps.end()), doubleClickInterval());
+            if (!menu()) {
+                ASSERT_NO_FATAL_FAILURE(startToMenu());
+            }
+            ASSERT_NO_FATAL_FAILURE(open(id));
+            const QPoint at = centreOf(exercise(id)->clickableLabel(homeLabelOf(id)));
+            ASSERT_NO_FATAL_FAILURE(burstAt(at, burst.gaps));
+            letGestureEnd();
+            EXPECT_EQ(finished.count(), 0) << "the burst ended the program";
+            ASSERT_NE(menu(), nullptr);
+            EXPECT_TRUE(menu()->isVisible());
+
+            ASSERT_NO_FATAL_FAILURE(clickAt(at));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 3000));
+            finished.clear();
+            letGestureEnd();
+        }
+    }
+}
+
+// A burst on a menu entry opens the exercise with its first click; the
+// rest of it reaches none of the exercise's controls.
+TEST_F(DoubleClickThatMoves, BurstOnAMenuEntryReachesNothingOnTheExercise)
+{
+    for (ScreenId id : {ScreenId::Form2, ScreenId::Form4, ScreenId::Form3}) {
+        ASSERT_NO_FATAL_FAILURE(open(id));
+        for (const auto &burst : kBursts) {
+            SCOPED_TRACE(::testing::Message() << nameOf(id) << ", " << burst.what);
+            exercise(id)->clickableLabel(homeLabelOf(id))->activate();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(menu()));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !exercise(id)->windowHandle()->isExposed(); }));
+            MouseSpy spy(exercise(id));
+            const unsigned answered = exercise(id)->scoreBoard().rightAnswers() + exercise(id)->scoreBoard().wrongAnswers();
+            ASSERT_NO_FATAL_FAILURE(burstAt(centreOf(menu()->clickableLabel(menuEntryFor(id))), burst.gaps));
+            letGestureEnd();
+            EXPECT_TRUE(exercise(id)->isVisible());
+            EXPECT_FALSE(menu()->isVisible());
+            EXPECT_EQ(spy.count(), 0) << "the burst reached the exercise";
+            EXPECT_EQ(exercise(id)->scoreBoard().rightAnswers() + exercise(id)->scoreBoard().wrongAnswers(), answered);
+        }
+        exercise(id)->clickableLabel(homeLabelOf(id))->activate();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu()));
+    }
+}
+
 // A double click on a clickable label is one click, as on the platform the
 // labels come from; on a push button each press counts. Two clicks further
 // apart than the double-click interval are two answers, also during the
@@ -391,6 +472,65 @@ std::vector<xcb_atom_t> windowState(const QWidget &window)
         std::free(reply);
     }
     return atoms;
+}
+
+// Enter held down on the answer box, long enough for the keyboard to repeat
+// it many times, is one answer, on either Enter key and whatever the box
+// holds.
+TEST_F(OnX11, HeldEnterIsOneAnswer)
+{
+    constexpr xcb_keysym_t kReturn = 0xff0d, kKeypadEnter = 0xff8d;
+    const struct
+    {
+        const char *what;
+        xcb_keysym_t key;
+        bool right;
+    } cases[] = {
+        {"Enter on the right answer", kReturn, true},
+        {"keypad Enter on the right answer", kKeypadEnter, true},
+        {"Enter on an empty box", kReturn, false},
+        {"keypad Enter on an empty box", kKeypadEnter, false},
+    };
+    ASSERT_NO_FATAL_FAILURE(open(ScreenId::Form2));
+    auto *form = screens.form<Form2>(ScreenId::Form2);
+    // The pause is not the point here: the question stays while the key is held.
+    form->timer1().setInterval(24 * 3600 * 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == form->windowHandle(); }, 5000))
+        << "the exercise never had the keyboard";
+    FakeInput input;
+    ASSERT_TRUE(input.usable()) << "the X server has no XTest";
+    const ScoreBoard &score = form->scoreBoard();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const xcb_keycode_t key = input.keycodeOf(c.key);
+        ASSERT_NE(key, 0);
+        form->text1()->setText(c.right ? QString::fromStdString(form->question().product().toText()) : QString());
+        const unsigned right = score.rightAnswers(), wrong = score.wrongAnswers();
+        int repeats = 0;
+        class RepeatSpy : public QObject
+        {
+        public:
+            explicit RepeatSpy(int &count) : m_count(count) { qApp->installEventFilter(this); }
+
+        protected:
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::KeyPress && qobject_cast<QWindow *>(watched)
+                    && static_cast<QKeyEvent *>(event)->isAutoRepeat())
+                    ++m_count;
+                return QObject::eventFilter(watched, event);
+            }
+
+        private:
+            int &m_count;
+        } spy(repeats);
+        input.keyDown(key).keyUp(key, 1500);
+        ASSERT_TRUE(input.done());
+        QCoreApplication::processEvents();
+        EXPECT_GT(repeats, 5) << "the keyboard did not repeat the held key";
+        EXPECT_EQ(score.rightAnswers() - right, c.right ? 1u : 0u);
+        EXPECT_EQ(score.wrongAnswers() - wrong, c.right ? 0u : 1u);
+    }
 }
 
 bool windowManagerRuns()
