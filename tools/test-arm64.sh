@@ -9,7 +9,9 @@
 # Debian 13 (where .ci/run's fresh trial tries everything else again),
 # elsewhere, or with KELUMO_SKIP_ARM64=1, this says so in one line and passes.
 #
-# usage: tools/test-arm64.sh [NORMAL_BUILD_DIR]   (the argument is not used)
+# usage: tools/test-arm64.sh [NORMAL_BUILD_DIR]
+#   NORMAL_BUILD_DIR   the machine's build, whose pictures of the screens the
+#                      arm64 ones must match
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -26,6 +28,6 @@ if [ "${ID:-}" != debian ] || [ "${VERSION_ID:-}" != 12 ] || [ "$arch" != amd64 
     exit 0
 fi
 if [ "$(id -u)" -ne 0 ]; then
-    exec sudo "$here/tools/arm64/build.sh"
+    exec sudo "$here/tools/arm64/build.sh" "$@"
 fi
-exec "$here/tools/arm64/build.sh"
+exec "$here/tools/arm64/build.sh" "$@"

@@ -10,12 +10,18 @@
 #      answer KELUMO_SOAK_QUESTIONS questions each, 600 unless set: the
 #      fewest they take)
 #   3. draws every screen with the arm64 screenshot tool under qemu and with
-#      an amd64 build of it, on Xvfb, and compares the pictures to the pixel
+#      an amd64 build of it, on Xvfb, and compares the pictures to the pixel:
+#      the machine's own build when its folder is given (./dev.sh test's),
+#      else one made in the root
 #   4. installs the package with apt in a fresh arm64-enabled Debian 12 root
 #      and takes pictures of its splash and menu under qemu, into
 #      build-arm64/installed/
 # One line per stage; the output goes to build-arm64/setup.log. Needs root
 # (debootstrap, chroot, mount).
+#
+# usage: tools/arm64/build.sh [AMD64_BUILD_DIR]
+#   AMD64_BUILD_DIR   a Debian 12 build of this tree with its tests, whose
+#                     screenshot tool draws the pictures to compare with
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -58,21 +64,21 @@ trap cleanup EXIT INT TERM
 # list and for the installation root.
 make_cross_root() {
     local new="$cross.new"
-    rm -rf "$new"
-    cp -a "$base/." "$new/"
-    rm -f "$new/.complete"
-    cp /etc/resolv.conf "$new/etc/resolv.conf"
-    root_mount "$new"
-    root_bind "$cache/archives" "$new/var/cache/apt/archives"
-    root_run "$new" dpkg --add-architecture arm64
-    root_run "$new" apt-get update
+    rm -rf "$new" || return
+    cp -a "$base/." "$new/" || return
+    rm -f "$new/.complete" || return
+    cp /etc/resolv.conf "$new/etc/resolv.conf" || return
+    root_mount "$new" || return
+    root_bind "$cache/archives" "$new/var/cache/apt/archives" || return
+    root_run "$new" dpkg --add-architecture arm64 || return
+    root_run "$new" apt-get update || return
     # shellcheck disable=SC2046
     root_run "$new" env DEBIAN_FRONTEND=noninteractive \
-        apt-get install -y -q --no-install-recommends $(list_packages "$list")
-    root_unmount
-    touch "$new/.complete"
-    rm -rf "$cross"
-    mv "$new" "$cross"
+        apt-get install -y -q --no-install-recommends $(list_packages "$list") || return
+    root_unmount || return
+    touch "$new/.complete" || return
+    rm -rf "$cross" || return
+    mv "$new" "$cross" || return
 }
 
 # A writable view of a cached root, in $overlay_root; what is written there
@@ -133,45 +139,57 @@ suite() {
 }
 suite
 
-stage "arm64: an amd64 build of the screenshot tool to compare with" in_root sh -c '
-    cmake -S . -B "$1/host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELUMO_BUILD_TESTS=ON \
-        -DKELUMO_BUILD_BENCHMARKS=OFF -DKELUMO_BUILD_PACKAGING=OFF &&
-    cmake --build "$1/host" --parallel "$2" --target kelumo-screenshots' sh "$inside_out" "$jobs"
+amd64_build=${1:-}
+if [ -n "$amd64_build" ] && [ -x "$amd64_build/tools/screenshots/kelumo-screenshots" ]; then
+    amd64_shots() {
+        KELUMO_SHOT_FORMAT=ppm KELUMO_BUILD_DIR="$amd64_build" "$here/tools/screenshots.sh" "$out/screens/amd64"
+    }
+    compared="the machine's build's"
+else
+    stage "arm64: an amd64 build of the screenshot tool to compare with" in_root sh -c '
+        cmake -S . -B "$1/host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELUMO_BUILD_TESTS=ON \
+            -DKELUMO_BUILD_BENCHMARKS=OFF -DKELUMO_BUILD_PACKAGING=OFF &&
+        cmake --build "$1/host" --parallel "$2" --target kelumo-screenshots' sh "$inside_out" "$jobs"
+    amd64_shots() {
+        in_root env KELUMO_SHOT_FORMAT=ppm KELUMO_BUILD_DIR="$inside_out/host" \
+            tools/screenshots.sh "$inside_out/screens/amd64"
+    }
+    compared="an amd64 build's"
+fi
 
 compare_screens() {
     local shot count=0
-    rm -rf "$out/screens"
-    in_root env KELUMO_SHOT_FORMAT=ppm KELUMO_BUILD_DIR="$inside_out/host" \
-        tools/screenshots.sh "$inside_out/screens/amd64"
+    rm -rf "$out/screens" || return
+    amd64_shots || return
     in_root env KELUMO_SHOT_FORMAT=ppm KELUMO_BUILD_DIR="$inside_out/cross" KELUMO_EMULATOR=qemu-aarch64-static \
-        tools/screenshots.sh "$inside_out/screens/arm64"
+        tools/screenshots.sh "$inside_out/screens/arm64" || return
     for shot in "$out/screens/amd64"/*.ppm; do
-        cmp "$shot" "$out/screens/arm64/$(basename "$shot")"
+        cmp "$shot" "$out/screens/arm64/$(basename "$shot")" || return
         count=$((count + 1))
     done
-    [ "$count" -gt 0 ] && [ "$(ls "$out/screens/arm64" | wc -l)" -eq "$count" ]
+    [ "$count" -gt 0 ] && [ "$(ls "$out/screens/arm64" | wc -l)" -eq "$count" ] || return
     echo "$count screens the same to the pixel"
 }
-stage "arm64: every screen drawn under qemu, compared with the amd64 build's" compare_screens
+stage "arm64: every screen drawn under qemu, compared with $compared" compare_screens
 root_unmount
 
 # A fresh Debian 12 root that takes arm64 packages: apt brings what the
 # package's Depends name, and nothing of the cross root is there.
 install_package() {
     local fresh
-    overlay "$base" installed
+    overlay "$base" installed || return
     fresh=$overlay_root
-    cp /etc/resolv.conf "$fresh/etc/resolv.conf"
-    root_bind "$cache/archives" "$fresh/var/cache/apt/archives"
-    root_bind "$out" "$fresh/out"
-    root_bind "$here/tools/arm64" "$fresh/src/arm64"
-    rm -rf "$out/installed"
-    mkdir -p "$out/installed"
-    root_run "$fresh" dpkg --add-architecture arm64
-    root_run "$fresh" apt-get update
+    cp /etc/resolv.conf "$fresh/etc/resolv.conf" || return
+    root_bind "$cache/archives" "$fresh/var/cache/apt/archives" || return
+    root_bind "$out" "$fresh/out" || return
+    root_bind "$here/tools/arm64" "$fresh/src/arm64" || return
+    rm -rf "$out/installed" || return
+    mkdir -p "$out/installed" || return
+    root_run "$fresh" dpkg --add-architecture arm64 || return
+    root_run "$fresh" apt-get update || return
     root_run "$fresh" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-        "/out/$(basename "$deb")" qemu-user-static xvfb xauth xdotool imagemagick
-    root_run "$fresh" dpkg-query -W -f='${Package} ${Architecture} ${Version}\n' kelumo
+        "/out/$(basename "$deb")" qemu-user-static xvfb xauth xdotool imagemagick || return
+    root_run "$fresh" dpkg-query -W -f='${Package} ${Architecture} ${Version}\n' kelumo || return
     root_run "$fresh" sh -c 'mkdir -p -m 700 /tmp/runtime && XDG_RUNTIME_DIR=/tmp/runtime \
         xvfb-run -a -s "-screen 0 1024x768x24" bash /src/arm64/installed-shots.sh /out/installed' \
         || { cat "$out/installed/kelumo.log" 2>/dev/null; return 1; }
