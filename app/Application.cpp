@@ -3,6 +3,8 @@
 #include "screens/Accessibility.h"
 #include "screens/WindowHints.h"
 
+#include <QtCore/QLibraryInfo>
+#include <QtCore/QTranslator>
 #include <QtGui/QFont>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStyleFactory>
@@ -99,7 +101,22 @@ void setUpApplication(QApplication &application)
                                 QStringLiteral("Noto Sans Arabic"), QStringLiteral("DejaVu Sans")});
     installPlatformFonts();
 
+    installQtTexts(application);
     installAccessibility();
+}
+
+bool installQtTexts(QApplication &application)
+{
+    // Qt's own texts (the answer box's menu, its shortcuts' names) in
+    // Arabic: the catalogue built into the program where it carries one,
+    // else Qt's installed one.
+    auto *translator = new QTranslator(&application);
+    for (const QString &folder : {QStringLiteral(":/translations"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)}) {
+        if (translator->load(QStringLiteral("qtbase_ar"), folder))
+            return QApplication::installTranslator(translator);
+    }
+    delete translator;
+    return false;
 }
 
 } // namespace kelumo

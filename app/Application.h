@@ -13,7 +13,10 @@ namespace kelumo {
 void chooseWindowSystem();
 void windowSystemOpened();
 
-// The program's identity, style and fonts.
+// The program's identity, style, fonts and Qt's texts in Arabic.
 void setUpApplication(QApplication &application);
+
+// Loads Qt's Arabic catalogue; false where none is found.
+bool installQtTexts(QApplication &application);
 
 } // namespace kelumo

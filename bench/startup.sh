@@ -42,12 +42,13 @@ watch=$build/bench/map_watch
 read -r -a runner <<<"${RUNNER:-}"
 
 work=$(mktemp -d)
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
+xvfb=
 trap 'kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
-read -r display <"$work/display"
-export DISPLAY=:$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
+# shellcheck source=tools/lib/xvfb.sh
+source "$here/tools/lib/xvfb.sh"
+xvfb_start "$work" || exit 1
+xvfb=$xvfb_pid
+export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
 unset WAYLAND_DISPLAY SESSION_MANAGER
 # No session bus: without an address libdbus forks to autolaunch one, which
 # costs either program a fork of itself; with one that does not answer it

@@ -35,6 +35,16 @@ Label::Label(const Control &design, double scale, QWidget *parent)
     setCaption(QString::fromUtf8(design.caption));
 }
 
+void Label::setScale(const Control &design, double scale)
+{
+    m_designRect = twipsToPixels(design.left, design.top, design.width, design.height, scale);
+    const QFont font = designFont(design.points, scale);
+    m_designPixelSize = font.pixelSize();
+    setFont(font);
+    fitToText();
+    emit captionChanged();
+}
+
 void Label::setCaption(const QString &text)
 {
     setText(text);

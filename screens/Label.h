@@ -20,6 +20,9 @@ public:
     void setCaption(const QString &text);
     QRect designRect() const { return m_designRect; }
 
+    // Places and sizes the label for another scale of its design.
+    void setScale(const Control &design, double scale);
+
     void fitToText();
 
     // Sets the text smaller than the design's font, by a factor up to 1.

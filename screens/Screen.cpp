@@ -43,9 +43,10 @@ QStyle *buttonStyle()
 
 } // namespace
 
-double Screen::fittingScale(const WindowDesign &design)
+double Screen::fittingScale(const WindowDesign &design, const QScreen *desktop)
 {
-    const QScreen *desktop = QGuiApplication::primaryScreen();
+    if (!desktop)
+        desktop = QGuiApplication::primaryScreen();
     if (!desktop)
         return 1.0;
     const QRect available = desktop->availableGeometry();
@@ -56,12 +57,13 @@ double Screen::fittingScale(const WindowDesign &design)
 
 Screen::Screen(const WindowDesign &design, std::span<const Control> controls, double scale)
     : QWidget(nullptr, windowFlagsForScreens())
+    , m_design(design)
+    , m_controls(controls)
+    , m_fitsDesktop(scale <= 0)
     , m_scale(scale > 0 ? scale : fittingScale(design))
 {
-    scale = m_scale;
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QString::fromUtf8(design.title));
-    setFixedSize(twipsToPixels(design.width, scale), twipsToPixels(design.height, scale));
     setLayoutDirection(design.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     QPalette colours = palette();
     colours.setColor(QPalette::Window, QColor::fromRgb(design.background));
@@ -70,20 +72,17 @@ Screen::Screen(const WindowDesign &design, std::span<const Control> controls, do
 
     std::vector<QWidget *> labels;
     for (const Control &control : controls) {
-        const QRect rect = twipsToPixels(control.left, control.top, control.width, control.height, scale);
         const QString caption = QString::fromUtf8(control.caption);
         switch (control.kind) {
         case Kind::Label:
-            labels.push_back(new Label(control, scale, this));
+            labels.push_back(new Label(control, m_scale, this));
             break;
         case Kind::ClickableLabel:
-            labels.push_back(new ClickableLabel(control, scale, this));
+            labels.push_back(new ClickableLabel(control, m_scale, this));
             break;
         case Kind::TextBox: {
             auto *box = new QLineEdit(this);
             box->setObjectName(QString::fromLatin1(control.name));
-            box->setGeometry(rect);
-            box->setFont(designFont(control.points, scale));
             box->setAlignment(Qt::AlignCenter);
             box->setLayoutDirection(control.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
             box->setMaxLength(std::numeric_limits<int>::max());
@@ -96,8 +95,6 @@ Screen::Screen(const WindowDesign &design, std::span<const Control> controls, do
         case Kind::Button: {
             auto *button = new QPushButton(caption, this);
             button->setObjectName(QString::fromLatin1(control.name));
-            button->setGeometry(rect);
-            button->setFont(designFont(control.points, scale));
             button->setLayoutDirection(control.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
             button->setAutoDefault(false);
             if (QStyle *style = buttonStyle())
@@ -113,17 +110,73 @@ Screen::Screen(const WindowDesign &design, std::span<const Control> controls, do
             const bool oval = control.kind == Kind::Oval;
             auto *shape = new Shape(oval ? Shape::Form::Oval : Shape::Form::Rectangle,
                                     oval ? palette().color(QPalette::Base) : QColor::fromRgb(control.colour),
-                                    QColor::fromRgb(control.colour),
-                                    oval ? std::max(1, static_cast<int>(std::lround(kOvalBorderPixels * scale))) : 0,
-                                    this);
+                                    QColor::fromRgb(control.colour), 0, this);
             shape->setObjectName(QString::fromLatin1(control.name));
-            shape->setGeometry(rect);
             break;
         }
         }
     }
     for (QWidget *label : labels)
         label->raise();
+    setScale(m_scale);
+}
+
+void Screen::setScale(double scale)
+{
+    m_scale = scale;
+    setFixedSize(twipsToPixels(m_design.width, scale), twipsToPixels(m_design.height, scale));
+    for (const Control &control : m_controls) {
+        QWidget *widget = findChild<QWidget *>(QString::fromLatin1(control.name), Qt::FindDirectChildrenOnly);
+        if (!widget)
+            continue;
+        const QRect rect = twipsToPixels(control.left, control.top, control.width, control.height, scale);
+        switch (control.kind) {
+        case Kind::Label:
+        case Kind::ClickableLabel:
+            static_cast<Label *>(widget)->setScale(control, scale);
+            break;
+        case Kind::TextBox:
+        case Kind::Button:
+            widget->setGeometry(rect);
+            widget->setFont(designFont(control.points, scale));
+            break;
+        case Kind::Panel:
+        case Kind::Oval:
+            widget->setGeometry(rect);
+            if (control.kind == Kind::Oval)
+                static_cast<Shape *>(widget)->setBorderWidth(
+                    std::max(1, static_cast<int>(std::lround(kOvalBorderPixels * scale))));
+            break;
+        }
+    }
+}
+
+void Screen::placeOnDesktop()
+{
+    QScreen *desktop = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
+    if (!desktop)
+        return;
+    const QRect available = desktop->availableGeometry();
+    m_placedOn = available;
+    if (m_fitsDesktop) {
+        const double fitting = fittingScale(m_design, desktop);
+        if (fitting < m_scale)
+            setScale(fitting);
+    }
+    QRect frame(QPoint(), size());
+    frame.moveCenter(available.center());
+    move(frame.topLeft());
+}
+
+void Screen::followDesktop(QScreen *desktop)
+{
+    disconnect(m_desktopWatch);
+    if (!desktop)
+        return;
+    m_desktopWatch = connect(desktop, &QScreen::availableGeometryChanged, this, [this] {
+        if (isVisible())
+            placeOnDesktop();
+    });
 }
 
 void Screen::present()
@@ -134,12 +187,17 @@ void Screen::present()
         windowHandle()->installEventFilter(this);
         m_watchingWindow = true;
         watchForLoss(*this, [this] { emit windowLost(); });
-        if (const QScreen *desktop = QGuiApplication::primaryScreen()) {
-            QRect frame(QPoint(), size());
-            frame.moveCenter(desktop->availableGeometry().center());
-            move(frame.topLeft());
-        }
+        followDesktop(windowHandle()->screen());
+        connect(windowHandle(), &QWindow::screenChanged, this, [this](QScreen *desktop) {
+            followDesktop(desktop);
+            if (isVisible())
+                placeOnDesktop();
+        });
     }
+    // A desktop that changed while the screen was hidden: it follows now.
+    const QScreen *desktop = windowHandle()->screen();
+    if (firstShow || (desktop && desktop->availableGeometry() != m_placedOn))
+        placeOnDesktop();
     show();
     raise();
     activateWindow();
@@ -190,12 +248,24 @@ bool Screen::eventFilter(QObject *watched, QEvent *event)
     if (watched != windowHandle())
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::KeyPress:
-        if (m_keyPreview) {
-            if (const int character = characterOf(static_cast<const QKeyEvent &>(*event)))
+    case QEvent::KeyPress: {
+        const auto &key = static_cast<const QKeyEvent &>(*event);
+        // X11 sends the repeats of a held key as a release and a press at
+        // the same moment; Qt marks them as repeats only when the press is
+        // already queued behind the release, which a busy machine may miss.
+        m_pressRepeats = key.timestamp() == m_lastRelease.timestamp && key.nativeScanCode() == m_lastRelease.key
+                         && m_lastRelease.key != 0;
+        if (m_keyPreview && !m_pressRepeats) {
+            if (const int character = characterOf(key))
                 keyPress(character);
         }
         break;
+    }
+    case QEvent::KeyRelease: {
+        const auto &key = static_cast<const QKeyEvent &>(*event);
+        m_lastRelease = {key.nativeScanCode(), key.timestamp()};
+        break;
+    }
     case QEvent::MouseButtonPress: {
         const auto &press = static_cast<const QMouseEvent &>(*event);
         // A press of a burst that began on another screen, and the rest of
@@ -231,7 +301,7 @@ bool Screen::eventFilter(QObject *watched, QEvent *event)
 void Screen::keyPressEvent(QKeyEvent *event)
 {
     // With key preview on, the window-level filter has seen this key already.
-    if (!m_keyPreview) {
+    if (!m_keyPreview && !m_pressRepeats) {
         if (const int character = characterOf(*event))
             keyPress(character);
     }

@@ -9,6 +9,7 @@
 class QLineEdit;
 class QMouseEvent;
 class QPushButton;
+class QScreen;
 
 namespace kelumo {
 
@@ -31,7 +32,9 @@ public:
 
     Screen(const WindowDesign &design, std::span<const Control> controls, double scale = kFitToDesktop);
 
-    static double fittingScale(const WindowDesign &design);
+    // The scale that fits the design onto the available area of a desktop,
+    // the primary one unless given.
+    static double fittingScale(const WindowDesign &design, const QScreen *desktop = nullptr);
 
     double designScale() const { return m_scale; }
     bool keyPreview() const { return m_keyPreview; }
@@ -72,12 +75,31 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Centres the screen on the desktop it is on and, where it was made to
+    // fit and no longer does, sets it to the scale that fits.
+    void placeOnDesktop();
+    void followDesktop(QScreen *desktop);
+    void setScale(double scale);
+
+    const WindowDesign &m_design;
+    std::span<const Control> m_controls;
+    bool m_fitsDesktop;
+    QRect m_placedOn;
+    QMetaObject::Connection m_desktopWatch;
     double m_scale;
     PressBursts *m_bursts = nullptr;
     bool m_keyPreview = false;
     bool m_watchingWindow = false;
     bool m_ignoringPress = false;
     bool m_hintsDue = false;
+    // The last key released, to tell the window system's repeats of a held
+    // key from new presses.
+    struct
+    {
+        quint32 key = 0;
+        quint64 timestamp = 0;
+    } m_lastRelease;
+    bool m_pressRepeats = false;
 };
 
 } // namespace kelumo

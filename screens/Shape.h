@@ -20,6 +20,11 @@ public:
     QColor fill() const { return m_fill; }
     QColor border() const { return m_border; }
     int borderWidth() const { return m_borderWidth; }
+    void setBorderWidth(int width)
+    {
+        m_borderWidth = width;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

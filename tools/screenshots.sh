@@ -14,11 +14,17 @@ scale="${QT_SCALE_FACTOR:-1}"
 desktop="${KELUMO_DESKTOP:-1920x1440}"
 mkdir -p "$out"
 # Qt wants a private runtime folder, which a desktop session gives.
+runtime=
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-    XDG_RUNTIME_DIR=$(mktemp -d)
-    export XDG_RUNTIME_DIR
-    trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+    runtime=$(mktemp -d)
+    export XDG_RUNTIME_DIR=$runtime
 fi
-QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" xvfb-run -a -s "-screen 0 ${desktop}x24" \
+work=$(mktemp -d)
+xvfb_pid=
+trap 'kill "$xvfb_pid" 2>/dev/null; rm -rf "$work" ${runtime:+"$runtime"}' EXIT
+# shellcheck source=tools/lib/xvfb.sh
+source "$here/tools/lib/xvfb.sh"
+xvfb_start "$work" "${desktop}x24" || exit 1
+QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" \
     ${KELUMO_EMULATOR:-} "$build/tools/screenshots/kelumo-screenshots" "$out" "${KELUMO_SHOT_FORMAT:-png}"
 ls "$out"

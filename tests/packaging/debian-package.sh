@@ -45,7 +45,7 @@ names=$(sed 's/ *([^)]*)//g; s/ *| */\n/g; s/, */\n/g' <<<"$depends")
 # has libqt6core6t64 where Debian 12 has libqt6core6).
 owner() { dpkg-query -S "$1" | sed -n '1s/:.*//p'; }
 qt_packages=$(for library in Core Gui Widgets; do owner "*/libQt6$library.so.6"; done)
-for needed in libc6 libstdc++6 $qt_packages fonts-noto-core fonts-noto-ui-core; do
+for needed in libc6 libstdc++6 $qt_packages fonts-noto-core fonts-noto-ui-core qt6-translations-l10n; do
     grep -Fxq "$needed" <<<"$names" || fail "Depends lacks $needed: $depends"
 done
 

@@ -5,6 +5,9 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QDropEvent>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+
+#include <memory>
 
 #include <utility>
 
@@ -163,17 +166,26 @@ TEST_F(DecimalPoint, HeldEnterIsOneAnswer)
         const ScoreBoard &score = form.scoreBoard();
         const auto before = std::make_pair(score.rightAnswers(), score.wrongAnswers());
         form.text1()->setText(qs(c.typed));
+        // As X11 repeats a key: a release and a press at the same moment,
+        // marked as a repeat, and now and then not.
         const QString text = QStringLiteral("\r");
+        const auto send = [&](QEvent::Type type, quint64 timestamp, bool repeat) {
+            QKeyEvent event(type, c.key, c.modifiers, 36, 0xff0d, 0, text, repeat);
+            event.setTimestamp(timestamp);
+            QCoreApplication::sendEvent(form.windowHandle(), &event);
+        };
+        quint64 now = 10'000'000 * static_cast<quint64>(&c - cases + 1);
+        send(QEvent::KeyPress, now, false);
         for (int i = 0; i < 30; ++i) {
-            QKeyEvent held(QEvent::KeyPress, c.key, c.modifiers, text, i > 0);
-            QCoreApplication::sendEvent(form.windowHandle(), &held);
+            now += i == 0 ? 660 : 40;
+            send(QEvent::KeyRelease, now, i % 7 != 3);
+            send(QEvent::KeyPress, now, i % 7 != 3);
         }
-        QKeyEvent release(QEvent::KeyRelease, c.key, c.modifiers, text);
-        QCoreApplication::sendEvent(form.windowHandle(), &release);
+        send(QEvent::KeyRelease, now + 20, false);
         EXPECT_EQ(score.rightAnswers() - before.first, c.right ? 1u : 0u);
         EXPECT_EQ(score.wrongAnswers() - before.second, c.right ? 0u : 1u);
 
-        QTest::keyClick(form.windowHandle(), c.key, c.modifiers);
+        send(QEvent::KeyPress, now + 300, false);
         EXPECT_EQ(score.rightAnswers() + score.wrongAnswers() - before.first - before.second, 2u)
             << "a second press counts";
     }
@@ -279,6 +291,24 @@ TEST_F(DecimalPoint, DroppedTextIsPastedText)
         press(&form, Qt::Key_Return);
         EXPECT_EQ(form.scoreBoard().rightAnswers(), right + 1);
     }
+}
+
+// Qt's own menu of the answer box reads in Arabic, right to left, as every
+// other text the pupil sees.
+TEST_F(DecimalPoint, AnswerBoxMenuIsArabic)
+{
+    form.text1()->setText(QStringLiteral("1.035"));
+    form.text1()->selectAll();
+    const std::unique_ptr<QMenu> menu(form.text1()->createStandardContextMenu());
+    EXPECT_EQ(menu->layoutDirection(), Qt::RightToLeft);
+    int entries = 0;
+    for (const QAction *action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        ++entries;
+        EXPECT_TRUE(readsArabic(action->text())) << action->text().toStdString();
+    }
+    EXPECT_GE(entries, 7) << "undo, redo, cut, copy, paste, delete, select all";
 }
 
 TEST_F(DecimalPoint, TextBoxHasNoLengthLimit)

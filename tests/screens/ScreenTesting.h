@@ -23,6 +23,20 @@ inline QString qs(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
+// A menu entry's text, without its shortcut, is written in Arabic letters
+// and holds no Latin one.
+inline bool readsArabic(const QString &entry)
+{
+    const QString text = entry.section(QLatin1Char('\t'), 0, 0);
+    bool arabic = false;
+    for (QChar c : text) {
+        if (c.isLetter() && c.script() == QChar::Script_Latin)
+            return false;
+        arabic = arabic || c.script() == QChar::Script_Arabic;
+    }
+    return arabic;
+}
+
 // A key as the pupil presses it: through the window, so that the screen's
 // key preview sees it before the focused control.
 inline void press(QWidget *screen, Qt::Key key)

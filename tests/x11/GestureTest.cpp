@@ -1,9 +1,12 @@
 #include "drill/RandomSource.h"
 #include "screens/ScreenTesting.h"
 
+#include <QtCore/QMimeData>
 #include <QtGui/QCursor>
+#include <QtGui/QDrag>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QStyleHints>
 #include <QtGui/QWindow>
 #include <QtGui/qguiapplication_platform.h>
@@ -22,6 +25,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 // The pupil's gestures through the X server: real clicks and keys, made
@@ -531,6 +535,109 @@ TEST_F(OnX11, HeldEnterIsOneAnswer)
         EXPECT_EQ(score.rightAnswers() - right, c.right ? 1u : 0u);
         EXPECT_EQ(score.wrongAnswers() - wrong, c.right ? 0u : 1u);
     }
+}
+
+// A right click on the answer box opens Qt's menu for it, in Arabic and
+// right to left.
+TEST_F(OnX11, RightClickMenuOfTheAnswerBoxIsArabic)
+{
+    ASSERT_NO_FATAL_FAILURE(open(ScreenId::Form2));
+    auto *form = screens.form<Form2>(ScreenId::Form2);
+    form->text1()->setText(QStringLiteral("1.035"));
+    FakeInput input;
+    ASSERT_TRUE(input.usable()) << "the X server has no XTest";
+    ASSERT_NO_FATAL_FAILURE(pointTo(input, centreOf(form->text1())));
+    input.click(1, 0, 3);
+    ASSERT_TRUE(input.done());
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000))
+        << "no menu opened";
+    QWidget *popup = QApplication::activePopupWidget();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    EXPECT_EQ(popup->layoutDirection(), Qt::RightToLeft);
+    int entries = 0;
+    for (const QAction *action : popup->actions()) {
+        if (action->isSeparator())
+            continue;
+        ++entries;
+        EXPECT_TRUE(testing::readsArabic(action->text())) << action->text().toStdString();
+    }
+    EXPECT_GE(entries, 7);
+    popup->close();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+}
+
+// A window of another program's, as the test plays it, from which a text
+// is dragged.
+class DragSource : public QWidget
+{
+public:
+    explicit DragSource(QString text) : m_text(std::move(text))
+    {
+        setWindowFlag(Qt::FramelessWindowHint);
+        setGeometry(0, 0, 120, 60);
+    }
+    bool dropped() const { return m_dropped; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { m_from = event->position().toPoint(); }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (m_dragging || !(event->buttons() & Qt::LeftButton)
+            || (event->position().toPoint() - m_from).manhattanLength() < QApplication::startDragDistance())
+            return;
+        m_dragging = true;
+        auto *drag = new QDrag(this);
+        auto *mime = new QMimeData;
+        mime->setText(m_text);
+        drag->setMimeData(mime);
+        m_dropped = drag->exec(Qt::CopyAction) == Qt::CopyAction;
+    }
+
+private:
+    QString m_text;
+    QPoint m_from;
+    bool m_dragging = false;
+    bool m_dropped = false;
+};
+
+// A text with a line break dragged onto the answer box comes in on one
+// line, as the same text pasted does, and is judged as such.
+TEST_F(OnX11, DroppedTextComesInOnOneLine)
+{
+    ASSERT_NO_FATAL_FAILURE(open(ScreenId::Form2));
+    auto *form = screens.form<Form2>(ScreenId::Form2);
+    const QString product = QString::fromStdString(form->question().product().toText());
+    const qsizetype point = product.indexOf(QLatin1Char('.'));
+    const QString broken = point > 0 ? product.left(point + 1) + QLatin1Char('\n') + product.mid(point + 1)
+                                     : product + QLatin1Char('\n');
+    DragSource source(broken);
+    source.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&source));
+    source.raise();
+
+    FakeInput input;
+    ASSERT_TRUE(input.usable()) << "the X server has no XTest";
+    const QPoint from = source.mapToGlobal(source.rect().center());
+    const QPoint to = centreOf(form->text1());
+    ASSERT_NO_FATAL_FAILURE(pointTo(input, from));
+    input.press(1);
+    // The drag starts on the first moves and follows the pointer across.
+    for (int step = 1; step <= 20; ++step)
+        input.move(from + (to - from) * step / 20, 30);
+    input.move(to, 100).release(1, 200);
+    ASSERT_TRUE(input.done());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->text1()->text().isEmpty(); }, 5000)) << "nothing was dropped";
+    EXPECT_EQ(form->text1()->text(), product);
+    EXPECT_TRUE(source.dropped());
+
+    const unsigned right = form->scoreBoard().rightAnswers();
+    form->timer1().setInterval(24 * 3600 * 1000);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == form->windowHandle(); }, 5000));
+    const xcb_keycode_t enter = input.keycodeOf(0xff0d);
+    input.keyDown(enter).keyUp(enter, 20);
+    ASSERT_TRUE(input.done());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->scoreBoard().rightAnswers() == right + 1; }, 3000));
 }
 
 bool windowManagerRuns()

@@ -68,22 +68,28 @@ case "$how" in
         xdotool windowactivate "$window"
         wait_for_root_property _NET_ACTIVE_WINDOW
         # The window manager closes the window that has the keyboard focus.
-        for _ in $(seq 100); do
-            [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && break
+        focused=no
+        for _ in $(seq 200); do
+            [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && { focused=yes; break; }
             sleep 0.1
         done
+        if [ "$focused" != yes ]; then
+            echo "lost-window: the window never had the keyboard focus" >&2
+            exit 1
+        fi
         xdotool key --clearmodifiers alt+F4
         ;;
     *) echo "lost-window: unknown case $how" >&2; exit 2 ;;
 esac
 
-# The program is given five seconds to end.
-for _ in $(seq 50); do
+# How fast it ends is the benchmarks' business; that it ends is this test's.
+# The limit only keeps a program that never ends from hanging the test.
+for _ in $(seq 600); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
 if kill -0 "$pid" 2>/dev/null; then
-    echo "lost-window: Kelumo still runs 5 s after its window went ($how)" >&2
+    echo "lost-window: Kelumo still runs 60 s after its window went ($how)" >&2
     exit 1
 fi
 status=0

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Runs a command on an X server of its own (Xvfb, on a display number the
-# server picks free), if asked under a window manager (openbox), and always
-# takes them down again. The command's status is the session's.
+# Runs a command on an X server of its own (tools/lib/xvfb.sh; its screen
+# KELUMO_X_SCREEN, 1280x1024x24 unless set), if asked under a window manager
+# (openbox), and always takes them down again. The command's status is the session's.
 #
 # usage: x-session.sh [--window-manager] COMMAND [ARG...]
 set -euo pipefail
+# shellcheck source=tools/lib/xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/lib/xvfb.sh"
 
 window_manager=no
 if [ "${1:-}" = --window-manager ]; then
@@ -26,22 +28,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 143' TERM INT HUP
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/server.log" &
-server=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    kill -0 "$server" 2>/dev/null || { cat "$work/server.log" >&2; exit 1; }
-    sleep 0.1
-done
-[ -s "$work/display" ] || { echo "x-session: the X server did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-
-# The server takes clients once it has told its number; it is asked once
-# all the same, as a busy machine may be slow to answer.
-for _ in $(seq 50); do
-    xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.1
-done
+xvfb_start "$work" "${KELUMO_X_SCREEN:-1280x1024x24}" || exit 1
+server=$xvfb_pid
 
 if [ "$window_manager" = yes ]; then
     for _ in 1 2 3; do

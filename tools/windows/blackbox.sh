@@ -29,13 +29,10 @@ fail() {
 rm -rf "$WINEPREFIX" "$WINEPREFIX.lock" "$work"/*.png
 "$here/wine-prefix.sh" "$WINEPREFIX"
 
-fifo="$work/display.fifo"
-rm -f "$fifo" && mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>"$work/xvfb.log" &
-xvfb=$!
-read -r display <"$fifo"
-rm -f "$fifo"
-export DISPLAY=:$display
+# shellcheck source=tools/lib/xvfb.sh
+source "$here/../lib/xvfb.sh"
+xvfb_start "$work" || exit 1
+xvfb=$xvfb_pid
 cleanup() {
     "$wineserver" -k 2>/dev/null || true
     kill "$xvfb" 2>/dev/null || true

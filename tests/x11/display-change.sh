@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Kelumo on a desktop that changes size, as when a projector is plugged in:
+# the screen shown is centred again and, where it no longer fits, fitted
+# as one opened on that desktop; a hidden screen follows when next shown.
+# The desktop changes through RandR modes of the private X server.
+#
+# usage: display-change.sh KELUMO [RUNNER...]   (run through x-session.sh, 1280x1024)
+#   RUNNER    if given, runs KELUMO (an emulator for a cross build)
+set -euo pipefail
+
+kelumo=$1
+shift
+work=$(mktemp -d)
+pid=
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "display-change: $*" >&2
+    cat "$work/stderr" >&2
+    exit 1
+}
+
+output=$(xrandr | awk '$2 == "connected" { print $1; exit }')
+[ -n "$output" ] || fail "the X server names no output"
+
+# Makes the desktop WIDTHxHEIGHT.
+desktop() {
+    local name=$1 width=${1%x*} height=${1#*x}
+    if ! xrandr | grep -q "^ *$name "; then
+        xrandr --newmode "$name" 60 "$width" $((width + 8)) $((width + 16)) $((width + 24)) \
+            "$height" $((height + 2)) $((height + 4)) $((height + 6)) 2>/dev/null || true
+        xrandr --addmode "$output" "$name"
+    fi
+    xrandr --output "$output" --mode "$name"
+}
+
+# The visible window of the program, as "WIDTHxHEIGHT+X+Y".
+geometry() {
+    local id
+    for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        xwininfo -id "$id" 2>/dev/null | awk '
+            /Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+            /Width:/ { w = $2 } /Height:/ { h = $2 }
+            END { if (w > 1) printf "%dx%d+%d+%d\n", w, h, x, y }'
+    done
+}
+
+# Waits until the program shows one window, of the geometry.
+expect() {
+    local want=$1 why=$2 seen
+    for _ in $(seq 200); do
+        seen=$(geometry)
+        [ "$seen" = "$want" ] && return 0
+        sleep 0.1
+    done
+    fail "$why: the window is $seen, not $want"
+}
+
+click() {
+    xdotool mousemove "$1" "$2" click 1
+}
+
+"$@" "$kelumo" 2>"$work/stderr" &
+pid=$!
+
+expect 800x600+240+212 "the menu on 1280x1024"
+# Into the decimal point exercise and home again: it is hidden from now on.
+click $((240 + 400)) $((212 + 230))
+expect 800x600+240+212 "the decimal point exercise on 1280x1024"
+click $((240 + 80)) $((212 + 566))
+expect 800x600+240+212 "the menu again"
+
+desktop 1024x768
+expect 800x600+112+84 "the menu on 1024x768"
+desktop 640x480
+expect 640x480+0+0 "the menu on 640x480"
+# Its entry, at the fitted scale of 0.8: the hidden exercise follows.
+click $((400 * 8 / 10)) $((230 * 8 / 10))
+expect 640x480+0+0 "the decimal point exercise shown again on 640x480"
+desktop 1280x1024
+expect 640x480+320+272 "the decimal point exercise back on 1280x1024"
+
+xdotool key Escape
+for _ in $(seq 300); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "Esc did not end the program"
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+echo "display-change: the screens followed the desktop"
