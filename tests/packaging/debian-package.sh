@@ -23,7 +23,6 @@ machine=$(readelf -h "$out/root/usr/bin/kelumo" | sed -n 's/^ *Machine: *//p')
 case "$machine" in
     "Advanced Micro Devices X86-64") arch=amd64 ;;
     AArch64) arch=arm64 ;;
-    ARM) arch=armhf ;;
     *) fail "a program for $machine, which this test has no Debian name for" ;;
 esac
 [ "$(basename "$deb")" = "kelumo_${version}_${arch}.deb" ] || fail "$(basename "$deb") holds a program for $arch"
