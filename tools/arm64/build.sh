@@ -188,7 +188,10 @@ install_package() {
     root_run "$fresh" dpkg --add-architecture arm64 || return
     root_run "$fresh" apt-get update || return
     root_run "$fresh" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-        "/out/$(basename "$deb")" qemu-user-static xvfb xauth xdotool imagemagick || return
+        qemu-user-static xvfb xauth xdotool imagemagick || return
+    root_run "$fresh" env DEBIAN_FRONTEND=noninteractive bash /src/arm64/mark-foreign.sh "/out/$(basename "$deb")" || return
+    root_run "$fresh" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+        "/out/$(basename "$deb")" || return
     root_run "$fresh" dpkg-query -W -f='${Package} ${Architecture} ${Version}\n' kelumo || return
     root_run "$fresh" sh -c 'mkdir -p -m 700 /tmp/runtime && XDG_RUNTIME_DIR=/tmp/runtime \
         xvfb-run -a -s "-screen 0 1024x768x24" bash /src/arm64/installed-shots.sh /out/installed' \
