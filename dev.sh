@@ -4,6 +4,8 @@
 #   ./dev.sh test      everything the tests need, every test
 #   ./dev.sh package   the Debian package, build/kelumo_<version>_<arch>.deb
 #   ./dev.sh windows   the Windows setup file and zip, build-windows/release/
+#   ./dev.sh arm64     the arm64 Debian package, build-arm64/kelumo_<version>_arm64.deb,
+#                      and its tests under qemu-user, in a cached Debian 12 root
 # Works as root and, for a normal user, through sudo; a second run skips what
 # is already there. Each stage prints one line; the package manager's and the
 # build's output go to setup.log in the build folder.
@@ -94,8 +96,13 @@ case "${1:-}" in
         install_lists "$here/tools/deps/base.txt" "$here/tools/deps/windows.txt"
         exec bash "$here/tools/windows/build.sh"
         ;;
+    arm64)
+        # Everything in a root of its own: the machine's packages and dpkg
+        # architectures stay as they are (tools/arm64/build.sh).
+        as_root bash "$here/tools/arm64/build.sh"
+        ;;
     *)
-        echo "usage: $0 run|test|package|windows" >&2
+        echo "usage: $0 run|test|package|windows|arm64" >&2
         exit 2
         ;;
 esac

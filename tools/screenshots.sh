@@ -3,7 +3,9 @@
 # given), on a virtual X display, the way the program looks on a desktop.
 # Run after ./dev.sh test has built the project. QT_SCALE_FACTOR sets the
 # device scale, KELUMO_DESKTOP the size of the virtual desktop (1920x1440),
-# KELUMO_SHOT_FORMAT the picture format (png; ppm for pixels alone).
+# KELUMO_SHOT_FORMAT the picture format (png; ppm for pixels alone),
+# KELUMO_EMULATOR the program that runs a cross build's tool (e.g.
+# qemu-aarch64-static).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="${KELUMO_BUILD_DIR:-$here/build}"
@@ -24,5 +26,5 @@ trap 'kill "$xvfb_pid" 2>/dev/null; rm -rf "$work" ${runtime:+"$runtime"}' EXIT
 source "$here/tools/lib/xvfb.sh"
 xvfb_start "$work" "${desktop}x24" || exit 1
 QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" \
-    "$build/tools/screenshots/kelumo-screenshots" "$out" "${KELUMO_SHOT_FORMAT:-png}"
+    ${KELUMO_EMULATOR:-} "$build/tools/screenshots/kelumo-screenshots" "$out" "${KELUMO_SHOT_FORMAT:-png}"
 ls "$out"

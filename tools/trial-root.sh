@@ -18,6 +18,8 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # shellcheck source=lib/setup.sh
 source "$here/tools/lib/setup.sh"
+# shellcheck source=lib/debian-root.sh
+source "$here/tools/lib/debian-root.sh"
 
 release=${1:-}
 case "$release" in
@@ -33,28 +35,10 @@ command=("$@")
 [ "$(id -u)" -eq 0 ] || { echo "$0 needs root (debootstrap, chroot, mount)" >&2; exit 1; }
 install_lists "$here/tools/deps/trial-root.txt"
 
-mirror=$(apt_mirror)
-mirror=${mirror:-http://deb.debian.org/debian}
-
-arch=$(dpkg --print-architecture)
-cache="${XDG_CACHE_HOME:-$HOME/.cache}/kelumo/debootstrap"
-base="$cache/$release-$arch-minbase"
-mkdir -p "$cache" "$here/build-trial"
+mkdir -p "$here/build-trial"
 export KELUMO_SETUP_LOG="$here/build-trial/$release-setup.log"
 : >"$KELUMO_SETUP_LOG"
-
-# One machine makes each base once, even with trials running side by side.
-exec 9>"$cache/$release-$arch.lock"
-flock 9
-if [ ! -f "$base/.complete" ]; then
-    rm -rf "$base.new"
-    stage "Making a minimal $release root from $mirror (once, into $base)" \
-        debootstrap --variant=minbase --arch="$arch" "$release" "$base.new" "$mirror"
-    touch "$base.new/.complete"
-    rm -rf "$base"
-    mv "$base.new" "$base"
-fi
-flock -u 9
+base=$(debian_base "$release")
 
 root=$(mktemp -d "$here/build-trial/$release-root.XXXXXX")
 mounted=()

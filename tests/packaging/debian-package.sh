@@ -13,9 +13,19 @@ if ! "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.
     fail "cpack failed"
 fi
 
-arch=$(dpkg --print-architecture)
-deb=$out/kelumo_${version}_${arch}.deb
-[ -f "$deb" ] || fail "no $(basename "$deb"); made: $(cd "$out" && ls ./*.deb 2>/dev/null)"
+debs=("$out"/kelumo_"${version}"_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "not one kelumo_${version}_*.deb; made: $(cd "$out" && ls ./*.deb 2>/dev/null)"
+deb=${debs[0]}
+# The architecture is that of the program inside, as dpkg names it (a cross
+# build's package is not the machine's).
+dpkg-deb -x "$deb" "$out/root"
+machine=$(readelf -h "$out/root/usr/bin/kelumo" | sed -n 's/^ *Machine: *//p')
+case "$machine" in
+    "Advanced Micro Devices X86-64") arch=amd64 ;;
+    AArch64) arch=arm64 ;;
+    *) fail "a program for $machine, which this test has no Debian name for" ;;
+esac
+[ "$(basename "$deb")" = "kelumo_${version}_${arch}.deb" ] || fail "$(basename "$deb") holds a program for $arch"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = kelumo ] || fail "Package: $(field Package)"
@@ -48,7 +58,6 @@ if ! diff -u --label expected --label packaged \
     fail "the packaged files are not the expected ones"
 fi
 
-dpkg-deb -x "$deb" "$out/root"
 if readelf -S "$out/root/usr/bin/kelumo" | grep -q '\.debug_info'; then
     fail "the packaged program is not stripped"
 fi

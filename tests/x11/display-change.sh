@@ -4,10 +4,12 @@
 # as one opened on that desktop; a hidden screen follows when next shown.
 # The desktop changes through RandR modes of the private X server.
 #
-# usage: display-change.sh KELUMO   (run through x-session.sh, 1280x1024)
+# usage: display-change.sh KELUMO [RUNNER...]   (run through x-session.sh, 1280x1024)
+#   RUNNER    if given, runs KELUMO (an emulator for a cross build)
 set -euo pipefail
 
 kelumo=$1
+shift
 work=$(mktemp -d)
 pid=
 cleanup() {
@@ -62,7 +64,7 @@ click() {
     xdotool mousemove "$1" "$2" click 1
 }
 
-"$kelumo" 2>"$work/stderr" &
+"$@" "$kelumo" 2>"$work/stderr" &
 pid=$!
 
 expect 800x600+240+212 "the menu on 1280x1024"

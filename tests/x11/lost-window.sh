@@ -2,12 +2,14 @@
 # Kelumo on an X display: each way its visible window can go away from
 # outside ends the program with status 0, as Esc does.
 #
-# usage: lost-window.sh KELUMO destroy-splash|destroy-menu|close-request|alt-f4
+# usage: lost-window.sh KELUMO destroy-splash|destroy-menu|close-request|alt-f4 [RUNNER...]
 # (the last two need a window manager; run through x-session.sh)
+#   RUNNER    if given, runs KELUMO (an emulator for a cross build)
 set -euo pipefail
 
 kelumo=$1
 how=$2
+shift 2
 work=$(mktemp -d)
 pid=
 cleanup() {
@@ -34,7 +36,7 @@ visible_window() {
     return 1
 }
 
-"$kelumo" 2>"$work/stderr" &
+"$@" "$kelumo" 2>"$work/stderr" &
 pid=$!
 
 case "$how" in

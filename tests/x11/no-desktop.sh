@@ -5,11 +5,14 @@
 # no Wayland display of its own it shows its window on X11 without a word
 # about Wayland (that case needs an X server: run it through x-session.sh).
 #
-# usage: no-desktop.sh KELUMO no-display|unreachable-display|no-platform|wayland-session
+# usage: no-desktop.sh KELUMO no-display|unreachable-display|no-platform|wayland-session [RUNNER...]
+#   RUNNER    if given, runs KELUMO (an emulator for a cross build)
 set -euo pipefail
 
 kelumo=$1
 how=$2
+shift 2
+runner=("$@")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -28,7 +31,7 @@ free_display() {
 
 run() {
     status=0
-    timeout 10 env -u WAYLAND_DISPLAY "$@" "$kelumo" >"$work/stdout" 2>"$work/stderr" || status=$?
+    timeout 10 env -u WAYLAND_DISPLAY "$@" "${runner[@]}" "$kelumo" >"$work/stdout" 2>"$work/stderr" || status=$?
 }
 
 case "$how" in
@@ -38,7 +41,7 @@ case "$how" in
     wayland-session)
         # Running is not enough: a program that only waited would pass. It
         # must show its splash on the X display.
-        env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_SESSION_TYPE=wayland "$kelumo" \
+        env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_SESSION_TYPE=wayland "${runner[@]}" "$kelumo" \
             >"$work/stdout" 2>"$work/stderr" &
         pid=$!
         shown=no
