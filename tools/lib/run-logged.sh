@@ -1,4 +1,4 @@
-# Sourced by the build scripts of tools/windows/: `run CMD...` appends the
+# Sourced by the build scripts of tools/windows/ and tools/web/: `run CMD...` appends the
 # command's output to the file $log and, when it fails, shows the command and
 # the end of the log and stops the script.
 run() {
