@@ -4,6 +4,8 @@
 #   ./dev.sh test      everything the tests need, every test
 #   ./dev.sh package   the Debian package, build/kelumo_<version>_<arch>.deb
 #   ./dev.sh windows   the Windows setup file and zip, build-windows/release/
+#   ./dev.sh web       the site for the browser, build-web/site/, served on
+#                      127.0.0.1 until Ctrl+C
 # Works as root and, for a normal user, through sudo; a second run skips what
 # is already there. Each stage prints one line; the package manager's and the
 # build's output go to setup.log in the build folder.
@@ -85,8 +87,22 @@ case "${1:-}" in
         install_lists "$here/tools/deps/base.txt" "$here/tools/deps/windows.txt"
         exec bash "$here/tools/windows/build.sh"
         ;;
+    web)
+        # The browser's site, into build-web/site/, then served on this machine.
+        # shellcheck disable=SC1091
+        . /etc/os-release
+        if [ "${ID:-}" != debian ] || [ "${VERSION_ID:-}" != 12 ]; then
+            echo "The browser build is made on Debian 12 (from the source of its Qt 6.4); this is ${PRETTY_NAME:-unknown}."
+            exit 0
+        fi
+        install_lists "$here/tools/deps/base.txt" "$here/tools/deps/web.txt"
+        export KELUMO_SETUP_LOG="$here/build-web/setup.log"
+        mkdir -p "$here/build-web"
+        stage "Building Kelumo for the browser (the first time its Qt too)" bash "$here/tools/web/build.sh"
+        exec /usr/bin/python3 "$here/tools/web/serve.py" "$here/build-web/site" "${KELUMO_WEB_PORT:-8000}"
+        ;;
     *)
-        echo "usage: $0 run|test|package|windows" >&2
+        echo "usage: $0 run|test|package|windows|web" >&2
         exit 2
         ;;
 esac

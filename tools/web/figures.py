@@ -1,0 +1,99 @@
+#!/usr/bin/python3
+"""Figures of the browser build (docs/web.md): the transfer size gzipped, the
+time to the splash's first frame over cold loads beside the floor's, the
+wasm memory at the menu beside the floor's, and what a tablet's on-screen
+keyboard gets from the answer box (Chromium's touch emulation).
+
+Each load is cold: a fresh browser profile and a server that forbids caching.
+
+usage: figures.py SITE_DIR FLOOR_SITE_DIR [LOADS]"""
+
+import gzip
+import os
+import statistics
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cdp import Browser, Server  # noqa: E402
+from blackbox import Session  # noqa: E402
+
+
+def transfer_size(site):
+    total = 0
+    for name in sorted(os.listdir(site)):
+        with open(os.path.join(site, name), "rb") as file:
+            total += len(gzip.compress(file.read(), compresslevel=9))
+    return total
+
+
+def cold_load(url, wait_for_menu):
+    browser = Browser()
+    try:
+        session = Session(browser, url, None)
+        first = session.load()
+        if wait_for_menu:
+            session.wait_screen("Form5", 10)
+        time.sleep(0.5)
+        memory = browser.evaluate("window.kelumoMemory ? window.kelumoMemory.buffer.byteLength : 0")
+        return first, memory
+    finally:
+        browser.close()
+
+
+def keyboard(url):
+    """Opens the decimal point exercise on an emulated Android tablet and taps
+    the answer box: does an editable element of the page take the focus, as
+    a tablet needs to show its keyboard, and do the keyboard's letters reach
+    the box?"""
+    browser = Browser(1024, 768)
+    try:
+        browser.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        browser.call("Emulation.setUserAgentOverride", {
+            "userAgent": "Mozilla/5.0 (Linux; Android 13; Tablet) AppleWebKit/537.36 (KHTML, like Gecko) "
+                         "Chrome/120.0 Safari/537.36",
+            "platform": "Linux armv8l"})
+        session = Session(browser, url, None)
+        session.load()
+        menu = session.wait_screen("Form5", 10)
+        session.tap(menu, "Label2")
+        screen = session.wait_screen("Form2")
+        session.tap(screen, "Text1")
+        time.sleep(0.3)
+        focused = browser.evaluate("document.activeElement ? document.activeElement.tagName + "
+                                   "(document.activeElement.isConnected ? ' in the page' : ' outside the page') : ''")
+        browser.call("Input.insertText", {"text": "1.5"})
+        time.sleep(0.3)
+        texts = session.texts("Form2")
+        return focused, texts.get("Text1")
+    finally:
+        browser.close()
+
+
+def main():
+    site, floor_site = sys.argv[1:3]
+    loads = int(sys.argv[3]) if len(sys.argv) > 3 else 9
+    print("transfer size gzipped (-9): Kelumo %.2f MB, floor %.2f MB"
+          % (transfer_size(site) / 1e6, transfer_size(floor_site) / 1e6))
+    for name, folder, menu in (("Kelumo", site, True), ("floor", floor_site, False)):
+        server = Server(folder)
+        try:
+            runs = [cold_load(server.url, menu) for _ in range(loads)]
+        finally:
+            server.close()
+        frames = sorted(r[0] for r in runs)
+        print("%s: first frame median %.0f ms (%.0f to %.0f) over %d cold loads; wasm memory %s %.1f MB"
+              % (name, statistics.median(frames), frames[0], frames[-1], loads,
+                 "at the menu" if menu else "after its first frame", statistics.median(r[1] for r in runs) / 2**20))
+    server = Server(site)
+    try:
+        focused, text = keyboard(server.url)
+    finally:
+        server.close()
+    print("tablet (Android, touch emulation): a tap on the answer box focuses %s; typed text reaches the box as %r"
+          % (focused or "nothing", text))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
