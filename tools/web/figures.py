@@ -41,18 +41,24 @@ def cold_load(url, wait_for_menu):
         browser.close()
 
 
-def keyboard(url):
-    """Opens the decimal point exercise on an emulated Android tablet and taps
+TABLETS = (
+    ("Android", "Linux armv8l",
+     "Mozilla/5.0 (Linux; Android 13; Tablet) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36"),
+    ("ChromeOS", "Linux x86_64",
+     "Mozilla/5.0 (X11; CrOS x86_64 14541.0.0) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36"),
+)
+
+
+def keyboard(url, platform, agent):
+    """Opens the decimal point exercise on an emulated touch tablet and taps
     the answer box: does an editable element of the page take the focus, as
-    a tablet needs to show its keyboard, and do the keyboard's letters reach
-    the box?"""
+    a tablet needs to show its keyboard, and what reaches the box from an
+    on-screen keyboard that inserts text one character at a time, and from
+    one that sends keys?"""
     browser = Browser(1024, 768)
     try:
         browser.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
-        browser.call("Emulation.setUserAgentOverride", {
-            "userAgent": "Mozilla/5.0 (Linux; Android 13; Tablet) AppleWebKit/537.36 (KHTML, like Gecko) "
-                         "Chrome/120.0 Safari/537.36",
-            "platform": "Linux armv8l"})
+        browser.call("Emulation.setUserAgentOverride", {"userAgent": agent, "platform": platform})
         session = Session(browser, url, None)
         session.load()
         menu = session.wait_screen("Form5", 10)
@@ -60,12 +66,15 @@ def keyboard(url):
         screen = session.wait_screen("Form2")
         session.tap(screen, "Text1")
         time.sleep(0.3)
-        focused = browser.evaluate("document.activeElement ? document.activeElement.tagName + "
-                                   "(document.activeElement.isConnected ? ' in the page' : ' outside the page') : ''")
-        browser.call("Input.insertText", {"text": "1.5"})
-        time.sleep(0.3)
-        texts = session.texts("Form2")
-        return focused, texts.get("Text1")
+        focused = browser.evaluate("document.activeElement.tagName.toLowerCase()")
+        for char in "1.5":
+            browser.call("Input.insertText", {"text": char})
+            time.sleep(0.1)
+        inserted = session.texts("Form2")["Text1"]
+        browser.type_text("2")
+        time.sleep(0.2)
+        keyed = session.texts("Form2")["Text1"][len(inserted):]
+        return focused, inserted, keyed
     finally:
         browser.close()
 
@@ -87,11 +96,12 @@ def main():
                  "at the menu" if menu else "after its first frame", statistics.median(r[1] for r in runs) / 2**20))
     server = Server(site)
     try:
-        focused, text = keyboard(server.url)
+        for name, platform, agent in TABLETS:
+            focused, inserted, keyed = keyboard(server.url, platform, agent)
+            print("%s tablet (touch emulation): a tap on the answer box focuses the %s; \"1.5\" inserted "
+                  "a character at a time gives %r, the key 2 gives %r" % (name, focused, inserted, keyed))
     finally:
         server.close()
-    print("tablet (Android, touch emulation): a tap on the answer box focuses %s; typed text reaches the box as %r"
-          % (focused or "nothing", text))
     return 0
 
 
