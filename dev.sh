@@ -29,7 +29,7 @@ compile() {
 
 # The main suite: one line when it passes; the failures and the summary when not.
 main_suite() {
-    local start status=0
+    local start
     start=$(date +%s)
     printf 'Main suite (ctest) ... '
     # Qt wants a private runtime folder and says so when there is none.
@@ -37,16 +37,17 @@ main_suite() {
         export XDG_RUNTIME_DIR="$build/runtime"
         mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
     fi
-    QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure --parallel "$jobs" \
-        >"$build/ctest.log" 2>&1 || status=$?
-    if [ "$status" -eq 0 ]; then
+    : >"$build/ctest.log"
+    run_logged "$build/ctest.log" env QT_QPA_PLATFORM=offscreen \
+        ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
+    if [ "$logged_status" -eq 0 ]; then
         echo "$(grep -E '^[0-9]+% tests passed' "$build/ctest.log") in $(($(date +%s) - start)) s"
         return 0
     fi
     echo "failed after $(($(date +%s) - start)) s:"
     grep -Ev '^ *([0-9]+/[0-9]+ Test +#[0-9]+: .* Passed |Start +[0-9]+: )|^(Test project |Internal ctest )' "$build/ctest.log"
     echo "The whole log: $build/ctest.log"
-    exit "$status"
+    exit "$logged_status"
 }
 
 case "${1:-}" in
@@ -68,11 +69,19 @@ case "${1:-}" in
         configure -DKELUMO_BUILD_TESTS=ON -DKELUMO_BUILD_BENCHMARKS=ON -DKELUMO_BUILD_PACKAGING=ON
         compile "Building Kelumo, its tests and benchmarks"
         main_suite
+        # The parts that did not run here, one a line, as the scripts say.
+        export KELUMO_SKIPPED_LIST="$build/skipped.txt"
+        : >"$KELUMO_SKIPPED_LIST"
         for extra in "$here"/tools/test-*.sh; do
             [ -e "$extra" ] || continue
             bash "$extra" "$build"
         done
-        echo "Every test passed; the main suite: $(grep -E '^[0-9]+% tests passed' "$build/ctest.log")"
+        suite=$(grep -E '^[0-9]+% tests passed' "$build/ctest.log")
+        if [ -s "$KELUMO_SKIPPED_LIST" ]; then
+            echo "Every test that ran passed, but not every part ran: skipped $(paste -sd';' "$KELUMO_SKIPPED_LIST" | sed 's/;/; /g'); the main suite: $suite"
+        else
+            echo "Every test passed; the main suite: $suite"
+        fi
         ;;
     package)
         install_lists "$here/tools/deps/base.txt" "$here/tools/deps/packaging.txt"

@@ -9,13 +9,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <vector>
 
 namespace kelumo {
 
 namespace {
 
-// A message of Qt's held back while the window system opens.
+// Qt's messages held back while the window system opens: on a good start
+// they are passed on to Qt's handler; if it fails, Qt's reason follows the
+// program's own line. Qt's reader thread of the X connection logs too.
 struct HeldMessage
 {
     QtMsgType type;
@@ -24,18 +27,46 @@ struct HeldMessage
 };
 
 QtMessageHandler qtHandler = nullptr;
+std::mutex heldLock;
 std::vector<HeldMessage> heldMessages;
+bool opened = false;
+
+// Asked to see how Qt looks for its plugins and what it logs: all of it.
+bool everythingAsked()
+{
+    return qEnvironmentVariableIsSet("QT_DEBUG_PLUGINS") || qEnvironmentVariableIsSet("QT_LOGGING_RULES");
+}
+
+void printToStandardError(QtMsgType type, const char *category, const QString &text)
+{
+    const QMessageLogContext context(nullptr, 0, nullptr, category);
+    std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, text).toLocal8Bit().constData());
+}
 
 void startUpHandler(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
+    std::unique_lock lock(heldLock);
+    if (opened) {
+        // A message that came while the handlers were being swapped.
+        lock.unlock();
+        qtHandler(type, context, text);
+        return;
+    }
+    if (type != QtFatalMsg) {
+        heldMessages.push_back({type, context.category, text});
+        return;
+    }
     // Qt ends the program after a fatal message; here that can only be the
     // window system failing to open.
-    if (type == QtFatalMsg) {
-        std::fprintf(stderr, "%s\n", Platform::noWindowSystemLine().toLocal8Bit().constData());
-        std::fflush(stderr);
-        std::_Exit(1);
+    std::fprintf(stderr, "%s\n", Platform::noWindowSystemLine().toLocal8Bit().constData());
+    const bool everything = everythingAsked();
+    for (const HeldMessage &message : heldMessages) {
+        if (everything || message.category.startsWith("qt.qpa."))
+            printToStandardError(message.type, message.category.constData(), message.text);
     }
-    heldMessages.push_back({type, context.category, text});
+    printToStandardError(type, context.category, text);
+    std::fflush(stderr);
+    std::_Exit(1);
 }
 
 } // namespace
@@ -48,13 +79,17 @@ void chooseWindowSystem()
 
 void windowSystemOpened()
 {
-    qInstallMessageHandler(qtHandler);
-    for (const HeldMessage &message : heldMessages) {
+    std::vector<HeldMessage> held;
+    {
+        const std::lock_guard lock(heldLock);
+        qInstallMessageHandler(qtHandler);
+        opened = true;
+        held.swap(heldMessages);
+    }
+    for (const HeldMessage &message : held) {
         const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
         qt_message_output(message.type, context, message.text);
     }
-    heldMessages.clear();
-    heldMessages.shrink_to_fit();
 }
 
 void setUpApplication(QApplication &application)

@@ -51,4 +51,6 @@ fuzz_seconds=${KELUMO_FUZZ_SECONDS:-60}
 if [ "$fuzz_seconds" != 0 ]; then
     stage "Fuzzing the reading of numbers for $fuzz_seconds s" \
         cmake --build "$build" --target fuzz_read
+else
+    skipped "fuzzing the reading of numbers" "KELUMO_FUZZ_SECONDS=0"
 fi

@@ -16,20 +16,21 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=${KELUMO_WINDOWS_BUILD_DIR:-$here/build-windows}
 
+# shellcheck source=lib/setup.sh
+. "$here/tools/lib/setup.sh"
+
 if [ "${KELUMO_SKIP_WINDOWS:-0}" = 1 ]; then
-    echo "Windows build: skipped (KELUMO_SKIP_WINDOWS=1)"
+    skipped "the Windows build and its tests" "KELUMO_SKIP_WINDOWS=1"
     exit 0
 fi
 # shellcheck disable=SC1091
 . /etc/os-release
 qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null || true)
 if [ "${ID:-}" != debian ] || [ "${VERSION_ID:-}" != 12 ] || [[ $qt_version != 6.4.* ]]; then
-    echo "Windows build: skipped; it is made on Debian 12 (from the source of its Qt 6.4), this is ${PRETTY_NAME:-unknown} with Qt ${qt_version:-none}"
+    skipped "the Windows build and its tests" \
+        "it is made on Debian 12 (from the source of its Qt 6.4), this is ${PRETTY_NAME:-unknown} with Qt ${qt_version:-none}"
     exit 0
 fi
-
-# shellcheck source=lib/setup.sh
-. "$here/tools/lib/setup.sh"
 
 install_lists "$here/tools/deps/windows.txt"
 
@@ -45,13 +46,27 @@ run_suite() {
         "$QT_QPA_FONTDIR/"
     "$here/tools/windows/wine-prefix.sh" "$WINEPREFIX"
     /usr/lib/wine/wineserver -p 2>/dev/null || true  # already running: kept
-    trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' RETURN
+    # The stage runs this in a subshell of its own: the server goes with it.
+    trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
     QT_QPA_PLATFORM=windows timeout 5 "$here/tools/windows/wine.sh" "$out/kelumo/kelumo.exe" \
         </dev/null >/dev/null 2>&1 || true
     ctest --test-dir "$out/kelumo" --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)" --timeout 1200
 }
 
-stage "Windows: static Qt 6.4 for x86_64-w64-mingw32 (cached)" "$here/tools/windows/build-qt.sh" "$out/qt"
+# The static Qt is kept under tools/windows/build-qt.sh's key: its Qt
+# version and a hash of the script and the toolchain file.
+qt_cached() {
+    local key
+    key=$(cat "$here/tools/windows/build-qt.sh" "$here/tools/windows/mingw-w64-x86_64.cmake" | sha256sum | cut -c1-12)
+    [ -e "${XDG_CACHE_HOME:-$HOME/.cache}/kelumo/qt-windows/${qt_version%%+*}-$key/.complete" ]
+}
+if qt_cached; then
+    qt_title="cached"
+else
+    # Measured: 8 min on 15 cores, 27 on 2.
+    qt_title="built once per machine, about $((5 + 45 / $(nproc 2>/dev/null || echo 2))) min"
+fi
+stage "Windows: static Qt 6.4 for x86_64-w64-mingw32 ($qt_title)" "$here/tools/windows/build-qt.sh" "$out/qt"
 stage "Windows: cross-build, installer and zip" env KELUMO_WINDOWS_BUILD_DIR="$out" KELUMO_WINDOWS_TESTS=ON \
     "$here/tools/windows/build.sh"
 stage "Windows: test suite and black box of the setup program under Wine" run_suite

@@ -33,30 +33,6 @@ command=("$@")
 [ "$(id -u)" -eq 0 ] || { echo "$0 needs root (debootstrap, chroot, mount)" >&2; exit 1; }
 install_lists "$here/tools/deps/trial-root.txt"
 
-# The first Debian mirror of the machine's apt sources, deb822 or one-line.
-apt_mirror() {
-    local files=()
-    shopt -s nullglob
-    files=(/etc/apt/sources.list.d/*.sources /etc/apt/sources.list /etc/apt/sources.list.d/*.list)
-    shopt -u nullglob
-    [ ${#files[@]} -gt 0 ] || return 0
-    awk '
-        FNR == 1 { uris = ""; suites = "" }
-        /^[ \t]*#/ { next }
-        FILENAME ~ /\.sources$/ {
-            if ($0 ~ /^[ \t]*$/) { uris = ""; suites = ""; next }
-            if (tolower($1) == "uris:") uris = $2
-            if (tolower($1) == "suites:") suites = $2
-            if (uris != "" && suites != "" && suites !~ /security/) { print uris; exit }
-            next
-        }
-        $1 == "deb" {
-            i = 2
-            if ($i ~ /^\[/) while ($i !~ /\]$/) i++
-            if ($i ~ /^\[/ || $i ~ /\]$/) i++
-            if ($(i + 1) !~ /security/) { print $i; exit }
-        }' "${files[@]}"
-}
 mirror=$(apt_mirror)
 mirror=${mirror:-http://deb.debian.org/debian}
 
@@ -82,8 +58,30 @@ flock -u 9
 
 root=$(mktemp -d "$here/build-trial/$release-root.XXXXXX")
 mounted=()
+inside=
+# Whatever still runs with its root in the trial's root (a build, a test's
+# X server), asked to end and then made to.
+end_what_runs_inside() {
+    local signal process pids
+    for signal in TERM KILL; do
+        pids=()
+        for process in /proc/[0-9]*; do
+            [ "$(readlink "$process/root" 2>/dev/null)" = "$root" ] && pids+=("${process#/proc/}")
+        done
+        [ ${#pids[@]} -gt 0 ] || return 0
+        kill "-$signal" "${pids[@]}" 2>/dev/null || true
+        for _ in $(seq 50); do
+            kill -0 "${pids[@]}" 2>/dev/null || return 0
+            sleep 0.1
+        done
+    done
+}
+# Runs once, on the way out, however the script ends.
 cleanup() {
     local status=$? i
+    trap - EXIT INT TERM HUP
+    [ -n "$inside" ] && kill "$inside" 2>/dev/null || true
+    end_what_runs_inside
     for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
         umount --lazy "${mounted[i]}" 2>/dev/null || true
     done
@@ -91,7 +89,10 @@ cleanup() {
     if ! grep -qF " $root/" /proc/self/mounts; then rm -rf "$root"; fi
     exit "$status"
 }
-trap cleanup EXIT INT TERM
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
 mount_in() { mount "$@"; mounted+=("${*: -1}"); }
 
 stage "Copying the $release base" cp -a "$base/." "$root/"
@@ -117,6 +118,10 @@ for name in KELUMO_FUZZ_SECONDS KELUMO_SKIP_WINDOWS; do
 done
 echo "== $release: ${command[*]} (files in /out appear in $out)"
 status=0
-chroot "$root" /usr/bin/env -i "${environment[@]}" sh -c 'cd /src/kelumo && exec "$@"' sh "${command[@]}" || status=$?
+# In the background, so that a signal to this script is taken at once.
+chroot "$root" /usr/bin/env -i "${environment[@]}" sh -c 'cd /src/kelumo && exec "$@"' sh "${command[@]}" &
+inside=$!
+wait "$inside" || status=$?
+inside=
 echo "== $release: ${command[*]} ended with status $status"
 exit "$status"

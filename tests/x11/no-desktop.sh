@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Kelumo started where it finds no window system to open: one line on
-# standard error that names what it needs and the display it tried, nothing
-# on standard output, status 1. On a Wayland session with an X display and
+# Kelumo started where it finds no window system to open: a first line on
+# standard error that names what it needs and the display it tried, then
+# Qt's reason; nothing on standard output, status 1. On a Wayland session with an X display and
 # no Wayland display of its own it shows its window on X11 without a word
 # about Wayland (that case needs an X server: run it through x-session.sh).
 #
@@ -73,7 +73,8 @@ cat "$work/stderr" >&2
 fail() { echo "no-desktop ($how): $*" >&2; exit 1; }
 [ "$status" -eq 1 ] || fail "status $status, not 1"
 [ ! -s "$work/stdout" ] || fail "something on standard output"
-[ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "not exactly one line on standard error"
-grep -q 'graphical desktop (X11, or Wayland with XWayland)' "$work/stderr" || fail "the line does not say what is needed"
-grep -qF "$display" "$work/stderr" || fail "the line does not name the display ($display)"
-echo "no-desktop: $how gave one line and status 1"
+head -n1 "$work/stderr" | grep -q '^Kelumo needs a graphical desktop (X11, or Wayland with XWayland)' \
+    || fail "the first line does not say what is needed"
+head -n1 "$work/stderr" | grep -qF "$display" || fail "the first line does not name the display ($display)"
+grep -q 'no Qt platform plugin could be initialized' "$work/stderr" || fail "Qt's reason does not follow"
+echo "no-desktop: $how gave Kelumo's line, Qt's reason and status 1"

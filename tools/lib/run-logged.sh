@@ -1,10 +1,15 @@
 # Sourced by the build scripts of tools/windows/ and tools/web/: `run CMD...` appends the
 # command's output to the file $log and, when it fails, shows the command and
-# the end of the log and stops the script.
+# what the log says of it and stops the script: tools/lib/setup.sh's
+# run_logged and show_log_failure.
+# shellcheck source=../lib/setup.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../lib/setup.sh"
 run() {
-    if ! "$@" >>"$log" 2>&1; then
-        echo "$(basename "$0"): failed: $*; the end of $log:" >&2
-        tail -n 40 "$log" >&2
-        exit 1
-    fi
+    local first
+    first=$(($(wc -l <"$log") + 1))
+    run_logged "$log" "$@"
+    [ "$logged_status" -eq 0 ] && return 0
+    echo "$(basename "$0"): failed (status $logged_status): $*" >&2
+    show_log_failure "$log" "$first" >&2
+    exit 1
 }

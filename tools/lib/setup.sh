@@ -5,12 +5,24 @@
 #                           (tools/deps/*.txt) that are missing
 #   stage "TITLE" CMD...    runs CMD with its output in the set-up log and
 #                           prints one line: "TITLE ... done in N s"
+#   run_logged LOG CMD...   runs CMD with its output appended to LOG; sets
+#                           $logged_status, prints nothing
+#   show_log_failure LOG N  what a failed step wrote from line N of LOG on
+#   skipped "PART" WHY      says that a part of the tests did not run, and
+#                           notes it for dev.sh's last line
+#   apt_source_files        the machine's apt source files, deb822 first
+#   apt_mirror              the first Debian mirror they name
 #   test_lists              the lists ./dev.sh test installs
 #
 # Everything the package manager and the build print goes to the set-up log,
 # $KELUMO_SETUP_LOG (setup.log in the build folder unless set); on a failure
 # the stage prints the log's last lines and where the log is, and exits.
-# Works as root and, for a normal user, through sudo.
+# A staged or logged command fails as soon as any command in it fails, a
+# command inside a function it calls included (it runs in a subshell of its
+# own with errexit on); so that it can, call stage and run_logged as
+# commands of their own, never inside `if`, `||` or `&&`, where bash turns
+# errexit off for everything below. Works as root and, for a normal user,
+# through sudo.
 
 kelumo_here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 export KELUMO_SETUP_LOG="${KELUMO_SETUP_LOG:-${KELUMO_BUILD_DIR:-$kelumo_here/build}/setup.log}"
@@ -38,27 +50,78 @@ list_packages() {
     sed 's/#.*//' "$@" | tr -s ' \t' '\n' | sed '/^$/d' | sort -u
 }
 
+run_logged() {
+    local log=$1 errexit=
+    shift
+    case $- in *e*) errexit=yes ;; esac
+    set +e
+    ( set -e; "$@" ) >>"$log" 2>&1 </dev/null
+    logged_status=$?
+    if [ -n "$errexit" ]; then set -e; fi
+}
+
+show_log_failure() {
+    local log=$1 first=$2
+    # A build's first error rather than what ran on beside it.
+    if tail -n "+$first" "$log" | grep -q '^FAILED: '; then
+        tail -n "+$first" "$log" | sed -n '/^FAILED: /,$p' | head -n 60
+    else
+        tail -n "+$first" "$log" | tail -n 40
+    fi
+    echo "The whole log: $log"
+}
+
 stage() {
-    local title=$1 start status=0 first
+    local title=$1 start first
     shift
     start=$(date +%s)
     first=$(($(wc -l <"$KELUMO_SETUP_LOG") + 1))
     printf '%s ... ' "$title"
     printf '\n== %s (%s)\n' "$title" "$(date -u '+%F %T UTC')" >>"$KELUMO_SETUP_LOG"
-    "$@" >>"$KELUMO_SETUP_LOG" 2>&1 </dev/null || status=$?
-    if [ "$status" -eq 0 ]; then
+    run_logged "$KELUMO_SETUP_LOG" "$@"
+    if [ "$logged_status" -eq 0 ]; then
         echo "done in $(($(date +%s) - start)) s"
         return 0
     fi
-    echo "failed after $(($(date +%s) - start)) s (status $status):"
-    # A build's first error rather than what ran on beside it.
-    if tail -n "+$first" "$KELUMO_SETUP_LOG" | grep -q '^FAILED: '; then
-        tail -n "+$first" "$KELUMO_SETUP_LOG" | sed -n '/^FAILED: /,$p' | head -n 60
-    else
-        tail -n "+$first" "$KELUMO_SETUP_LOG" | tail -n 40
-    fi
-    echo "The whole log: $KELUMO_SETUP_LOG"
-    exit "$status"
+    echo "failed after $(($(date +%s) - start)) s (status $logged_status):"
+    show_log_failure "$KELUMO_SETUP_LOG" "$first"
+    exit "$logged_status"
+}
+
+skipped() {
+    echo "Skipped $1: $2"
+    if [ -n "${KELUMO_SKIPPED_LIST:-}" ]; then echo "$1" >>"$KELUMO_SKIPPED_LIST"; fi
+}
+
+apt_source_files() {
+    local file
+    for file in /etc/apt/sources.list.d/*.sources /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        if [ -e "$file" ]; then echo "$file"; fi
+    done
+}
+
+# The first Debian mirror of the machine's apt sources, deb822 or one-line,
+# that is not the security archive.
+apt_mirror() {
+    local files=()
+    mapfile -t files < <(apt_source_files)
+    [ ${#files[@]} -gt 0 ] || return 0
+    awk '
+        FNR == 1 { uris = ""; suites = "" }
+        /^[ \t]*#/ { next }
+        FILENAME ~ /\.sources$/ {
+            if ($0 ~ /^[ \t]*$/) { uris = ""; suites = ""; next }
+            if (tolower($1) == "uris:") uris = $2
+            if (tolower($1) == "suites:") suites = $2
+            if (uris != "" && suites != "" && suites !~ /security/) { print uris; exit }
+            next
+        }
+        $1 == "deb" {
+            i = 2
+            if ($i ~ /^\[/) while ($i !~ /\]$/) i++
+            if ($i ~ /^\[/ || $i ~ /\]$/) i++
+            if ($(i + 1) !~ /security/) { print $i; exit }
+        }' "${files[@]}"
 }
 
 apt_quietly() {

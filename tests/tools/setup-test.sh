@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The set-up library's steps fail when a command inside them fails, a
+# command in a function they call included, and leave nothing of a step
+# behind in the script that called them.
+#
+# usage: setup-test.sh
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "setup-test: $*" >&2; failures=$((failures + 1)); }
+
+# A script of the project's kind: errexit on, the library sourced, one step.
+script() {
+    cat >"$work/script.sh" <<SCRIPT
+set -euo pipefail
+export KELUMO_SETUP_LOG="$work/setup.log" KELUMO_SKIPPED_LIST="$work/skipped.txt"
+. "$here/tools/lib/setup.sh"
+log="$work/run.log"
+: >"\$log"
+. "$here/tools/windows/run-logged.sh"
+copy() {
+    cp "$work/no-such-file" "$work/copy"
+    echo "went on after the failed copy"
+}
+$1
+echo "the script went on"
+SCRIPT
+    : >"$work/setup.log"
+    status=0
+    bash "$work/script.sh" >"$work/out" 2>&1 || status=$?
+}
+
+script 'stage "Copying" copy'
+[ "$status" -ne 0 ] || fail "a stage whose function failed in its middle passed"
+grep -q '^Copying \.\.\. failed' "$work/out" || fail "the stage did not say it failed: $(cat "$work/out")"
+! grep -q 'went on' "$work/out" "$work/setup.log" || fail "the step or the script went on after the failure"
+
+script 'run copy'
+[ "$status" -ne 0 ] || fail "run passed a function that failed in its middle"
+grep -q 'failed (status 1): copy' "$work/out" || fail "run did not name what failed: $(cat "$work/out")"
+! grep -q 'went on' "$work/out" "$work/run.log" || fail "the step or the script went on after the failure"
+
+script 'stage "Passing" true'
+[ "$status" -eq 0 ] || fail "a stage that passed failed the script: $(cat "$work/out")"
+grep -q '^Passing \.\.\. done in [0-9]* s$' "$work/out" || fail "a passing stage said: $(cat "$work/out")"
+
+# A trap a step sets for itself ends with the step.
+script 'quiet() { trap "echo the step trap ran" RETURN; }
+stage "Trapping" quiet
+trap -p RETURN | grep -q . && echo "the step trap stayed set"
+true'
+! grep -q 'stayed set\|the step trap ran' "$work/out" || fail "the step's trap outlived it: $(cat "$work/out")"
+
+: >"$work/skipped.txt"
+script 'skipped "the fuzzing" "KELUMO_FUZZ_SECONDS=0"'
+grep -q '^Skipped the fuzzing: KELUMO_FUZZ_SECONDS=0$' "$work/out" || fail "skipped said: $(cat "$work/out")"
+[ "$(cat "$work/skipped.txt")" = "the fuzzing" ] || fail "the skipped part was not noted"
+
+[ "$failures" -eq 0 ] && echo "setup-test: every case held"
+exit "$((failures > 0))"
