@@ -211,7 +211,7 @@ class Session:
     def decimal_point(self):
         self.open_from_menu("Label2", "Form2")
         image = self.browser.screenshot()
-        self.save(image, "web-form2.png")
+        self.save(image, "web-decimal-point.png")
         self.check_window_place(image, WINDOW, (0, 0, 0), "Form2")
         texts = self.texts("Form2")
         a, b, _ = equation(texts["Label2"])
@@ -225,7 +225,7 @@ class Session:
         check(texts["Label3"] == RIGHT, "the right answer %s was judged %r" % (right, texts["Label3"]))
         check(texts["Label4"] == "عدد الاجابات الصحيحة :  1", "right counter: %r" % texts["Label4"])
         check(texts["Label9"] == "ممتاز", "grade: %r" % texts["Label9"])
-        self.save(self.browser.screenshot(), "web-form2-right.png")
+        self.save(self.browser.screenshot(), "web-decimal-point-right.png")
         question = texts["Label2"]
         texts = self.wait_texts("Form2", lambda t: t["Label3"] is None and t["Text1"] == "", 5,
                                 "the next question did not come")
@@ -248,7 +248,7 @@ class Session:
 
     def product_choice(self):
         screen = self.open_from_menu("Label3", "Form4")
-        self.save(self.browser.screenshot(), "web-form4.png")
+        self.save(self.browser.screenshot(), "web-product-choice.png")
         texts = self.texts("Form4")
         a, b, _ = equation(texts["Label2"])
         right = product_text(a, b)
@@ -261,7 +261,7 @@ class Session:
 
     def true_or_false(self):
         screen = self.open_from_menu("Label4", "Form3")
-        self.save(self.browser.screenshot(), "web-form3.png")
+        self.save(self.browser.screenshot(), "web-true-or-false.png")
         texts = self.texts("Form3")
         x, y, z = equation(texts["Label2"])
         truth = decimal.Decimal(x) * decimal.Decimal(y) == decimal.Decimal(z)

@@ -84,16 +84,25 @@ def main():
     loads = int(sys.argv[3]) if len(sys.argv) > 3 else 9
     print("transfer size gzipped (-9): Kelumo %.2f MB, floor %.2f MB"
           % (transfer_size(site) / 1e6, transfer_size(floor_site) / 1e6))
-    for name, folder, menu in (("Kelumo", site, True), ("floor", floor_site, False)):
-        server = Server(folder)
-        try:
-            runs = [cold_load(server.url, menu) for _ in range(loads)]
-        finally:
+    # The two in turns, so that the machine's other work weighs on both alike.
+    programs = (("Kelumo", Server(site), True), ("floor", Server(floor_site), False))
+    runs = {name: [] for name, _, _ in programs}
+    try:
+        for _ in range(loads):
+            for name, server, menu in programs:
+                runs[name].append(cold_load(server.url, menu))
+    finally:
+        for _, server, _ in programs:
             server.close()
-        frames = sorted(r[0] for r in runs)
-        print("%s: first frame median %.0f ms (%.0f to %.0f) over %d cold loads; wasm memory %s %.1f MB"
-              % (name, statistics.median(frames), frames[0], frames[-1], loads,
-                 "at the menu" if menu else "after its first frame", statistics.median(r[1] for r in runs) / 2**20))
+    medians = {}
+    for name, _, menu in programs:
+        frames = sorted(r[0] for r in runs[name])
+        medians[name] = statistics.median(frames)
+        print("%s: first frame median %.0f ms (%.0f to %.0f) over %d cold loads; wasm memory %s %.1f MiB"
+              % (name, medians[name], frames[0], frames[-1], loads,
+                 "at the menu" if menu else "after its first frame",
+                 statistics.median(r[1] for r in runs[name]) / 2**20))
+    print("first frame, Kelumo to floor: %.2f" % (medians["Kelumo"] / medians["floor"]))
     server = Server(site)
     try:
         for name, platform, agent in TABLETS:
