@@ -88,8 +88,9 @@ def main():
     programs = (("Kelumo", Server(site), True), ("floor", Server(floor_site), False))
     runs = {name: [] for name, _, _ in programs}
     try:
-        for _ in range(loads):
-            for name, server, menu in programs:
+        for load in range(loads):
+            # Each first in every other round.
+            for name, server, menu in (programs if load % 2 == 0 else programs[::-1]):
                 runs[name].append(cold_load(server.url, menu))
     finally:
         for _, server, _ in programs:
