@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Start-up, memory and idle cost of Kelumo beside the floor: the smallest Qt
-# Widgets program that opens a window like Kelumo's splash (bench/floor/).
+# Widgets program that draws what Kelumo's splash shows, its texts painted
+# in one widget (bench/floor/).
 # Both run on a private Xvfb display, on the same fonts, in turns.
 #
 #   bench/startup.sh [BUILD_DIR]    (default: build-bench beside the sources)
@@ -21,7 +22,9 @@
 # /proc/PID/task/*/schedstat, and utime+stime from /proc/PID/stat) and
 # wake-ups (voluntary + involuntary context switches of every thread) over
 # IDLE_SECONDS, with Kelumo's menu shown, with each exercise waiting for an
-# answer, and with the floor's window shown.
+# answer, and with the floor's window shown; each once with the pointer away
+# from every window and once with it resting over the window (Wine polls
+# the pointer while it is over a window of the program).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -130,19 +133,27 @@ done
 # answer, then the floor. A menu entry is clicked at the centre of its
 # label, in the menu's own pixels.
 idle_line() {
-    local before after
-    before=$(cpu_and_switches "$pid")
-    sleep "$idle"
-    after=$(cpu_and_switches "$pid")
-    read -r ns0 ticks0 sw0 <<<"$before"
-    read -r ns1 ticks1 sw1 <<<"$after"
-    printf '%-34s %12.2f %10d %12d\n' "$1" "$(awk -v a="$ns0" -v b="$ns1" 'BEGIN {print (b - a) / 1e6}')" \
-        $((ticks1 - ticks0)) $((sw1 - sw0))
+    local before after where
+    for where in away over; do
+        # The screen's centre lies in every window, all of them centred.
+        case $where in
+            away) xdotool mousemove 0 0 ;;
+            over) xdotool mousemove 640 512 ;;
+        esac
+        sleep 1
+        before=$(cpu_and_switches "$pid")
+        sleep "$idle"
+        after=$(cpu_and_switches "$pid")
+        read -r ns0 ticks0 sw0 <<<"$before"
+        read -r ns1 ticks1 sw1 <<<"$after"
+        printf '%-44s %12.2f %10d %12d\n' "$1, pointer $where" \
+            "$(awk -v a="$ns0" -v b="$ns1" 'BEGIN {print (b - a) / 1e6}')" $((ticks1 - ticks0)) $((sw1 - sw0))
+    done
 }
 
 echo
 echo "Idle for $idle s"
-printf '%-34s %12s %10s %12s\n' "" "CPU (ms)" "ticks" "wake-ups"
+printf '%-44s %12s %10s %12s\n' "" "CPU (ms)" "ticks" "wake-ups"
 start 2 "$kelumo"
 idle_line "Kelumo, menu shown"
 stop

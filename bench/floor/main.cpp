@@ -1,13 +1,57 @@
 // The floor for Kelumo's start-up and memory: the smallest Qt Widgets
-// program that opens a window like Kelumo's splash screen, a frameless
-// 418 × 458 window with one line of Arabic text in the same font.
+// program that draws what Kelumo's splash screen shows, a frameless
+// 418 × 458 window with the splash's twelve texts in their faces, sizes,
+// colours and places and its black panel, painted with QPainter in one
+// widget. What Kelumo takes beyond it is the program's own cost: its
+// widgets, its screens, its start-up.
 
 #include "screens/DesignFont.h"
+#include "screens/Form1.h"
 #include "screens/platform/Platform.h"
 
+#include <QtGui/QPainter>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QLabel>
+#include <QtWidgets/QWidget>
+
+namespace {
+
+class Splash final : public QWidget
+{
+public:
+    Splash() : QWidget(nullptr, kelumo::Platform::windowFlags())
+    {
+        const kelumo::WindowDesign &design = kelumo::Form1::windowDesign();
+        setWindowTitle(QStringLiteral("Kelumo floor"));
+        setFixedSize(kelumo::twipsToPixels(design.width), kelumo::twipsToPixels(design.height));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor::fromRgb(kelumo::Form1::windowDesign().background));
+        for (const kelumo::Control &control : kelumo::Form1::controls()) {
+            const QRect place =
+                kelumo::twipsToPixels(control.left, control.top, control.width, control.height);
+            if (control.kind == kelumo::Kind::Panel) {
+                painter.fillRect(place, QColor::fromRgb(control.colour));
+                continue;
+            }
+            painter.setFont(kelumo::designFont(control.points));
+            painter.setPen(QColor::fromRgb(control.colour));
+            painter.setLayoutDirection(control.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+            const Qt::Alignment across = control.align == kelumo::Align::Centre ? Qt::AlignHCenter
+                                         : control.align == kelumo::Align::Right ? Qt::AlignRight
+                                                                                 : Qt::AlignLeft;
+            painter.drawText(place, across | Qt::AlignTop | Qt::AlignAbsolute | Qt::TextDontClip,
+                             QString::fromUtf8(control.caption));
+        }
+    }
+};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -15,24 +59,7 @@ int main(int argc, char *argv[])
     // The program's fonts, installed as the program installs them.
     kelumo::installDesignFonts();
 
-    // The program's own window flags: on Windows a tool window, which Wine
-    // maps and wakes differently from a normal one.
-    QWidget window(nullptr, kelumo::Platform::windowFlags());
-    window.setWindowTitle(QStringLiteral("Kelumo floor"));
-    window.setFixedSize(418, 458);
-    QPalette colours = window.palette();
-    colours.setColor(QPalette::Window, QColor(0x40, 0x00, 0x00));
-    window.setPalette(colours);
-    window.setAutoFillBackground(true);
-
-    QLabel line(QString::fromUtf8("للصف السادس الابتدائي"), &window);
-    QFont font(kelumo::designFamily());
-    font.setBold(true);
-    font.setPixelSize(34);
-    line.setFont(font);
-    line.setAlignment(Qt::AlignCenter);
-    line.setGeometry(0, 128, 418, 43);
-
+    Splash window;
     QRect frame(QPoint(), window.size());
     frame.moveCenter(window.screen()->availableGeometry().center());
     window.move(frame.topLeft());
