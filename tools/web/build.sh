@@ -7,8 +7,7 @@
 # otherwise. The static Qt it links is built once per machine
 # (tools/web/build-qt.sh). With KELUMO_WEB_TESTS=ON the engine's tests are
 # built for WebAssembly too (OUT/drill-tests, run under Node by ctest), and
-# the floor program of the start-up figures with the splash's texts
-# (OUT/floor-site).
+# the floor program of the start-up figures (OUT/floor-site).
 #
 # usage: tools/web/build.sh
 set -euo pipefail
@@ -57,7 +56,7 @@ site() {
 site kelumo "$out/kelumo/app" "$out/site"
 
 if [ "$tests" = ON ]; then
-    site kelumo_splash_floor "$out/kelumo/bench/floor" "$out/floor-site"
+    site kelumo_floor "$out/kelumo/bench/floor" "$out/floor-site"
     run cmake -S "$here/drill-tests" -B "$out/drill-tests" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release \
