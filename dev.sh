@@ -6,6 +6,8 @@
 #   ./dev.sh windows   the Windows setup file and zip, build-windows/release/
 #   ./dev.sh arm64     the arm64 Debian package, build-arm64/kelumo_<version>_arm64.deb,
 #                      and its tests under qemu-user, in a cached Debian 12 root
+#   ./dev.sh web       the site for the browser, build-web/site/, served on
+#                      127.0.0.1 until Ctrl+C
 # Works as root and, for a normal user, through sudo; a second run skips what
 # is already there. Each stage prints one line; the package manager's and the
 # build's output go to setup.log in the build folder.
@@ -101,8 +103,22 @@ case "${1:-}" in
         # architectures stay as they are (tools/arm64/build.sh).
         as_root bash "$here/tools/arm64/build.sh"
         ;;
+    web)
+        # The browser's site, into build-web/site/, then served on this machine.
+        # shellcheck disable=SC1091
+        . /etc/os-release
+        if [ "${ID:-}" != debian ] || [ "${VERSION_ID:-}" != 12 ]; then
+            echo "The browser build is made on Debian 12 (from the source of its Qt 6.4); this is ${PRETTY_NAME:-unknown}."
+            exit 0
+        fi
+        install_lists "$here/tools/deps/base.txt" "$here/tools/deps/web.txt"
+        export KELUMO_SETUP_LOG="$here/build-web/setup.log"
+        mkdir -p "$here/build-web"
+        stage "Building Kelumo for the browser (the first time its Qt too)" bash "$here/tools/web/build.sh"
+        exec /usr/bin/python3 "$here/tools/web/serve.py" "$here/build-web/site" "${KELUMO_WEB_PORT:-8000}"
+        ;;
     *)
-        echo "usage: $0 run|test|package|windows|arm64" >&2
+        echo "usage: $0 run|test|package|windows|arm64|web" >&2
         exit 2
         ;;
 esac

@@ -1,5 +1,7 @@
 #include "screens/Form1.h"
 
+#include "screens/platform/Platform.h"
+
 namespace kelumo {
 
 namespace {
@@ -43,7 +45,8 @@ Form1::Form1(double scale)
     m_timer1.setInterval(kSplashMilliseconds);
     m_timer1.setTimerType(Qt::PreciseTimer);
     connect(&m_timer1, &QTimer::timeout, this, &Form1::timer1Timer);
-    m_timer1.start();
+    // The splash's 3000 ms are counted from when the pupil can see it.
+    Platform::whenFirstOnScreen(*this, [this] { m_timer1.start(); });
 }
 
 void Form1::timer1Timer()

@@ -45,8 +45,9 @@ protected:
             const Qt::Alignment across = control.align == kelumo::Align::Centre ? Qt::AlignHCenter
                                          : control.align == kelumo::Align::Right ? Qt::AlignRight
                                                                                  : Qt::AlignLeft;
-            painter.drawText(place, across | Qt::AlignTop | Qt::AlignAbsolute | Qt::TextDontClip,
-                             QString::fromUtf8(control.caption));
+            const int flags = static_cast<int>((across | Qt::AlignTop | Qt::AlignAbsolute).toInt())
+                              | Qt::TextDontClip;
+            painter.drawText(place, flags, QString::fromUtf8(control.caption));
         }
     }
 };

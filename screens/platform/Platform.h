@@ -46,6 +46,11 @@ public:
     // program (loadBuiltInFonts(), screens/DesignFont.h).
     static QStringList fontSubstitutes(const QString &family, const QStringList &freeSubstitutes);
 
+    // Calls `shown` once the window's first frame is on the screen: at once
+    // where showing a window puts it there, later where the first frame
+    // waits for the program's fonts and drawing surface (the browser).
+    static void whenFirstOnScreen(QWidget &window, std::function<void()> shown);
+
     // The last screen has closed: a desktop program quits.
     static void runEnded();
 };

@@ -151,10 +151,13 @@ public:
     {
         for (const char *name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "ru_RU.UTF-8",
                                  "es_ES.UTF-8", "it_IT.UTF-8", "nl_NL.UTF-8", "German_Germany.1252"}) {
-            if (std::setlocale(LC_ALL, name)) {
+            // A C library may take any name and keep the C locale's point
+            // (emscripten's): only a locale that really has a comma counts.
+            if (std::setlocale(LC_ALL, name) && std::localeconv()->decimal_point[0] == ',') {
                 m_cName = name;
                 break;
             }
+            std::setlocale(LC_ALL, m_previousC.c_str());
         }
         std::locale::global(std::locale(std::locale::classic(), new CommaPoint));
     }

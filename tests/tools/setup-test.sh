@@ -20,7 +20,7 @@ export KELUMO_SETUP_LOG="$work/setup.log" KELUMO_SKIPPED_LIST="$work/skipped.txt
 . "$here/tools/lib/setup.sh"
 log="$work/run.log"
 : >"\$log"
-. "$here/tools/windows/run-logged.sh"
+. "$here/tools/lib/run-logged.sh"
 copy() {
     cp "$work/no-such-file" "$work/copy"
     echo "went on after the failed copy"

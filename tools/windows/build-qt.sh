@@ -59,7 +59,7 @@ qt_options=(
     -DFEATURE_system_libb2=OFF
 )
 
-key=$(cat "$0" "$toolchain" | sha256sum | cut -c1-12)
+key=$(cat "$0" "$toolchain" "$here/../lib/qt-source.sh" | sha256sum | cut -c1-12)
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/kelumo/qt-windows"
 prefix="$cache/$upstream-$key"
 if [ -e "$prefix/.complete" ]; then
@@ -68,35 +68,12 @@ if [ -e "$prefix/.complete" ]; then
 fi
 
 : >"$log"
-# shellcheck source=run-logged.sh
-. "$here/run-logged.sh"
+# shellcheck source=../lib/run-logged.sh
+. "$here/../lib/run-logged.sh"
 
-# Debian's source of the host's Qt, through an apt configuration of this
-# script's own: the system's sources with deb-src, in a private state folder.
-fetch_source() {
-    local apt="$work/apt" file
-    rm -rf "$apt" "$work/src"
-    mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/parts" "$work/src"
-    for file in /etc/apt/sources.list.d/*.sources; do
-        [ -e "$file" ] || continue
-        sed -e 's/^Types:.*/Types: deb-src/' "$file" >"$apt/parts/$(basename "$file")"
-    done
-    cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null \
-        | sed -n -e 's/^deb \(.*\)/deb-src \1/p' >"$apt/sources.list" || true
-    local options=(
-        -o "Dir::Etc::sourcelist=$apt/sources.list"
-        -o "Dir::Etc::sourceparts=$apt/parts"
-        -o "Dir::State::Lists=$apt/lists"
-        -o "Dir::Cache=$apt/cache"
-        -o "APT::Sandbox::User=root"
-    )
-    run apt-get "${options[@]}" update
-    (cd "$work/src" && run apt-get "${options[@]}" source "qt6-base=$version")
-}
-
-fetch_source
-source_dir=$(find "$work/src" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n1)
-[ -n "$source_dir" ] || { echo "build-qt.sh: no qt6-base source unpacked in $work/src" >&2; exit 1; }
+# shellcheck source=../lib/qt-source.sh
+. "$here/../lib/qt-source.sh"
+source_dir=$(qt_source "$work" "$version")
 
 staging="$prefix.partial"
 rm -rf "$staging" "$work/qt-build" "$work/gtest-build"

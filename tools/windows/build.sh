@@ -25,8 +25,8 @@ qt=$("$here/build-qt.sh" "$out/qt")
 host_cmake=$(dirname "$(dirname "$(dpkg -L qt6-base-dev | grep -m1 '/cmake/Qt6/Qt6Config.cmake$')")")
 
 : >"$log"
-# shellcheck source=run-logged.sh
-. "$here/run-logged.sh"
+# shellcheck source=../lib/run-logged.sh
+. "$here/../lib/run-logged.sh"
 
 run cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$here/mingw-w64-x86_64.cmake" \

@@ -75,6 +75,11 @@ QStringList Platform::fontSubstitutes(const QString &family, const QStringList &
     return freeSubstitutes;
 }
 
+void Platform::whenFirstOnScreen(QWidget &, std::function<void()> shown)
+{
+    shown();
+}
+
 void Platform::runEnded()
 {
     QCoreApplication::quit();

@@ -1,9 +1,9 @@
-# Sourced by the build scripts of tools/windows/: `run CMD...` appends the
+# Sourced by the build scripts of tools/windows/ and tools/web/: `run CMD...` appends the
 # command's output to the file $log and, when it fails, shows the command and
 # what the log says of it and stops the script: tools/lib/setup.sh's
 # run_logged and show_log_failure.
-# shellcheck source=../lib/setup.sh
-. "$(dirname "${BASH_SOURCE[0]}")/../lib/setup.sh"
+# shellcheck source=setup.sh
+. "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 run() {
     local first
     first=$(($(wc -l <"$log") + 1))

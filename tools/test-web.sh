@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The browser build and its tests: installs what it needs from Debian
+# (tools/deps/web.txt), builds the static Qt for WebAssembly once per machine,
+# builds the site, the floor and the engine's tests for WebAssembly
+# (tools/web/build.sh), runs the engine's tests under Node and the black box
+# of the site in a headless Chromium (tools/web/blackbox.py). One line per
+# stage; a failing stage prints the end of its log.
+#
+# The browser build is made on Debian 12, whose qt6-base source is that of
+# its host Qt 6.4; elsewhere, or with KELUMO_SKIP_WEB=1, this says so in one
+# line and passes.
+#
+# usage: tools/test-web.sh [NORMAL_BUILD_DIR]   (the argument is not used)
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+out=${KELUMO_WEB_BUILD_DIR:-$here/build-web}
+
+# shellcheck source=lib/setup.sh
+. "$here/tools/lib/setup.sh"
+
+if [ "${KELUMO_SKIP_WEB:-0}" = 1 ]; then
+    skipped "the browser build and its tests" "KELUMO_SKIP_WEB=1"
+    exit 0
+fi
+# shellcheck disable=SC1091
+. /etc/os-release
+qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null || true)
+if [ "${ID:-}" != debian ] || [ "${VERSION_ID:-}" != 12 ] || [[ $qt_version != 6.4.* ]]; then
+    skipped "the browser build and its tests" \
+        "it is made on Debian 12 (from the source of its Qt 6.4), this is ${PRETTY_NAME:-unknown} with Qt ${qt_version:-none}"
+    exit 0
+fi
+
+install_lists "$here/tools/deps/web.txt"
+
+engine_tests() {
+    ctest --test-dir "$out/drill-tests" --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)"
+}
+
+stage "Browser: static Qt 6.4 for WebAssembly (cached)" "$here/tools/web/build-qt.sh" "$out/qt"
+stage "Browser: the site, the floor and the engine's tests for WebAssembly" \
+    env KELUMO_WEB_BUILD_DIR="$out" KELUMO_WEB_TESTS=ON "$here/tools/web/build.sh"
+stage "Browser: the engine's tests under Node (32-bit size_t)" engine_tests
+stage "Browser: black box of the site in headless Chromium" \
+    /usr/bin/python3 "$here/tools/web/blackbox.py" "$out/site" "$out/pictures"

@@ -1,0 +1,361 @@
+#!/usr/bin/python3
+"""The black box of the browser build: the site served on 127.0.0.1 and
+opened in a headless Chromium, driven from outside over the DevTools
+protocol with clicks, taps and keys. What is on the screen is checked in
+screenshots; the texts, which the canvas does not give away, through the
+page's read-only view of the visible screens (kelumoScreens).
+
+usage: blackbox.py SITE_DIR PICTURES_DIR"""
+
+import decimal
+import os
+import re
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cdp import Browser, Failure, Server  # noqa: E402
+
+PAGE = (0x33, 0x33, 0x33)
+WIDTH, HEIGHT = 1024, 768
+SPLASH = (418, 458)
+WINDOW = (800, 600)
+
+RIGHT = "أحسنت إجابة صحيحة "
+WRONG = "أخطأت الاجابة الصحيحة هي  "
+ENDED = "انتهى التدريب."
+HOME = {"Form2": "Label7", "Form4": "Label7", "Form3": "Label11"}
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+
+
+def near(pixel, colour, tolerance=6):
+    return all(abs(a - b) <= tolerance for a, b in zip(pixel, colour))
+
+
+def centred(size):
+    return ((WIDTH - size[0]) // 2, (HEIGHT - size[1]) // 2)
+
+
+def has_colour(image, box, colour, tolerance=6):
+    region = image.crop(box)
+    return any(near(p, colour, tolerance) for p in region.getdata())
+
+
+def bounding_box(image, colour):
+    pixels = image.load()
+    xs, ys = [], []
+    for y in range(0, image.height):
+        for x in range(0, image.width):
+            if near(pixels[x, y], colour, 2):
+                xs.append(x)
+                ys.append(y)
+    if not xs:
+        return None
+    return (min(xs), min(ys), max(xs) + 1, max(ys) + 1)
+
+
+def product_text(a, b):
+    value = decimal.Decimal(a) * decimal.Decimal(b)
+    text = format(value.normalize(), "f")
+    return text
+
+
+def equation(text):
+    """The last equation of a text: the question where a premise comes first."""
+    found = re.findall(r"([0-9.]+)×([0-9.]+)=([0-9.]*)", text)
+    check(found, "no equation in %r" % text)
+    return found[-1]
+
+
+class Session:
+    def __init__(self, browser, url, pictures):
+        self.browser = browser
+        self.url = url
+        self.pictures = pictures
+
+    def now(self):
+        return self.browser.evaluate("performance.now()")
+
+    def screens(self):
+        return self.browser.evaluate(
+            "window.kelumoInstance && window.kelumoInstance.kelumoScreens"
+            " ? JSON.parse(window.kelumoInstance.kelumoScreens()) : []")
+
+    def visible(self):
+        screens = self.screens()
+        return screens[0] if len(screens) == 1 else None
+
+    def wait_screen(self, name, timeout=5):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            screen = self.visible()
+            if screen and screen["name"] == name:
+                return screen
+            time.sleep(0.02)
+        raise Failure("%s is not the one screen shown within %.0f s (shown: %s)"
+                      % (name, timeout, [s["name"] for s in self.screens()]))
+
+    @staticmethod
+    def control(screen, name):
+        for control in screen["controls"]:
+            if control["name"] == name:
+                return control
+        raise Failure("%s has no control %s" % (screen["name"], name))
+
+    def texts(self, name):
+        screen = self.wait_screen(name)
+        return {c["name"]: (c["text"] if c["visible"] else None) for c in screen["controls"]}
+
+    def centre_of(self, screen, name):
+        control = self.control(screen, name)
+        return control["x"] + control["w"] / 2, control["y"] + control["h"] / 2
+
+    # A press soon after the one that brought the pupil to this screen is
+    # the second half of a double click, which the screens ignore: each
+    # click waits out the double-click interval.
+    def click(self, screen, name):
+        time.sleep(0.6)
+        self.browser.click(*self.centre_of(screen, name))
+
+    def tap(self, screen, name):
+        time.sleep(0.6)
+        self.browser.tap(*self.centre_of(screen, name))
+
+    def save(self, image, name):
+        image.save(os.path.join(self.pictures, name))
+
+    def load(self):
+        self.browser.navigate(self.url)
+        self.browser.wait_for("window.kelumoTimes && 'firstFrame' in window.kelumoTimes", 90,
+                              "the splash's first frame")
+        return self.browser.evaluate("window.kelumoTimes.firstFrame")
+
+    def check_window_place(self, image, size, background, what):
+        left, top = centred(size)
+        check(near(image.getpixel((left - 2, top - 2)), PAGE) and near(image.getpixel((8, 8)), PAGE)
+              and near(image.getpixel((WIDTH - 8, HEIGHT - 8)), PAGE),
+              "%s: the page around the screen is not #333333" % what)
+        check(near(image.getpixel((left + 2, top + 2)), background),
+              "%s: no window at its place (%d, %d): %s" % (what, left, top, image.getpixel((left + 2, top + 2))))
+
+    # Splash at its place in the design's colours, then the menu 3 s later.
+    def splash_and_menu(self):
+        first = self.load()
+        image = self.browser.screenshot()
+        self.save(image, "web-splash.png")
+        left, top = centred(SPLASH)
+        box = bounding_box(image, (0x40, 0x00, 0x00))
+        check(box == (left, top, left + SPLASH[0], top + SPLASH[1]),
+              "the splash's #400000 window is at %s, not centred at %s" % (box, (left, top) + SPLASH))
+        self.check_window_place(image, SPLASH, (0x40, 0x00, 0x00), "splash")
+
+        def band(y0, y1):
+            return (left, top + y0, left + SPLASH[0], top + y1)
+        check(near(image.getpixel((left + 45, top + 77)), (0, 0, 0)), "the splash's black panel is missing")
+        for colour, y0, y1, what in [((0x00, 0xFF, 0x00), 16, 60, "credit line"),
+                                     ((0xFF, 0xFF, 0xFF), 80, 124, "title"),
+                                     ((0xFF, 0x80, 0xFF), 128, 172, "class line"),
+                                     ((0xC0, 0xFF, 0xFF), 184, 228, "semester line"),
+                                     ((0xFF, 0xC0, 0xC0), 280, 324, "rights line"),
+                                     ((0xFF, 0xC0, 0x80), 328, 442, "contact lines")]:
+            check(has_colour(image, band(y0, y1), colour), "the splash's %s is not drawn in %s" % (what, colour))
+        check(self.visible()["name"] == "Form1", "the first screen is not the splash")
+
+        menu_left, menu_top = centred(WINDOW)
+        probe = (menu_left + 4, menu_top + 4)
+        last_splash = first
+        while True:
+            started = self.now()
+            image = self.browser.screenshot()
+            if near(image.getpixel(probe), (0, 0, 0)):
+                break
+            last_splash = started
+            check(started - first < 8000, "no menu 8 s after the splash's first frame")
+        seen = started - first
+        check(last_splash - first >= 2900 or seen >= 2950,
+              "the menu was on screen %.0f ms after the splash's first frame" % seen)
+        # Late only by what a busy machine adds to a screenshot and a frame.
+        check(seen <= 4500, "the menu came %.0f ms after the splash's first frame, not 3000" % seen)
+        self.wait_screen("Form5")
+        image = self.browser.screenshot()
+        self.save(image, "web-menu.png")
+        self.check_window_place(image, WINDOW, (0, 0, 0), "menu")
+        check(has_colour(image, (menu_left, menu_top, menu_left + 800, menu_top + 600), (0xFF, 0xC0, 0x80)),
+              "the menu's ovals are not drawn in #FFC080")
+        check(has_colour(image, (menu_left, menu_top, menu_left + 800, menu_top + 600), (0xFF, 0x00, 0xFF)),
+              "the menu's entries are not drawn in #FF00FF")
+        return "splash centred in its colours, menu %.0f ms after its first frame" % seen
+
+    def home(self, name, use_tap=False):
+        screen = self.wait_screen(name)
+        (self.tap if use_tap else self.click)(screen, HOME[name])
+        self.wait_screen("Form5")
+
+    def open_from_menu(self, entry, target, use_tap=False):
+        menu = self.wait_screen("Form5")
+        (self.tap if use_tap else self.click)(menu, entry)
+        return self.wait_screen(target)
+
+    def wait_texts(self, name, condition, timeout, what):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            texts = self.texts(name)
+            if condition(texts):
+                return texts
+            time.sleep(0.02)
+        raise Failure("%s: %s; the texts: %s" % (name, what, self.texts(name)))
+
+    def decimal_point(self):
+        self.open_from_menu("Label2", "Form2")
+        image = self.browser.screenshot()
+        self.save(image, "web-decimal-point.png")
+        self.check_window_place(image, WINDOW, (0, 0, 0), "Form2")
+        texts = self.texts("Form2")
+        a, b, _ = equation(texts["Label2"])
+        right = product_text(a, b)
+        check(texts["Label3"] is None, "the feedback line shows before an answer")
+        self.browser.type_text(right)
+        typed = self.wait_texts("Form2", lambda t: t["Text1"] == right, 3, "the typed answer is not in the box")
+        answered = self.now()
+        self.browser.enter()
+        texts = self.wait_texts("Form2", lambda t: t["Label3"] is not None, 3, "no verdict after Enter")
+        check(texts["Label3"] == RIGHT, "the right answer %s was judged %r" % (right, texts["Label3"]))
+        check(texts["Label4"] == "عدد الاجابات الصحيحة :  1", "right counter: %r" % texts["Label4"])
+        check(texts["Label9"] == "ممتاز", "grade: %r" % texts["Label9"])
+        self.save(self.browser.screenshot(), "web-decimal-point-right.png")
+        question = texts["Label2"]
+        texts = self.wait_texts("Form2", lambda t: t["Label3"] is None and t["Text1"] == "", 5,
+                                "the next question did not come")
+        pause = self.now() - answered
+        check(2450 <= pause <= 4000, "the next question came %.0f ms after the answer, not 2500" % pause)
+        check(texts["Label6"] == "عدد الأسئلة :  2", "question counter: %r" % texts["Label6"])
+        del question, typed
+        a, b, _ = equation(texts["Label2"])
+        right = product_text(a, b)
+        wrong = "0" if right != "0" else "1"
+        self.browser.type_text(wrong)
+        self.wait_texts("Form2", lambda t: t["Text1"] == wrong, 3, "the typed answer is not in the box")
+        self.browser.enter()
+        texts = self.wait_texts("Form2", lambda t: t["Label3"] is not None, 3, "no verdict after Enter")
+        check(texts["Label3"] == WRONG + right, "the wrong answer was judged %r" % texts["Label3"])
+        check(texts["Label5"] == "عدد الاجابات الخاطئة :  1", "wrong counter: %r" % texts["Label5"])
+        check(texts["Label9"] == "تدرب أكثر", "grade after one of two: %r" % texts["Label9"])
+        self.home("Form2")
+        return "typed answers judged right and wrong, the next question %.0f ms later" % pause
+
+    def product_choice(self):
+        screen = self.open_from_menu("Label3", "Form4")
+        self.save(self.browser.screenshot(), "web-product-choice.png")
+        texts = self.texts("Form4")
+        a, b, _ = equation(texts["Label2"])
+        right = product_text(a, b)
+        button = next((n for n in ("Command1", "Command2", "Command3") if texts[n] == right), None)
+        check(button, "no button offers the product %s: %s" % (right, texts))
+        self.click(screen, button)
+        texts = self.wait_texts("Form4", lambda t: t["Label3"] is not None, 3, "no verdict after the click")
+        check(texts["Label3"] == RIGHT, "the right button was judged %r" % texts["Label3"])
+        self.home("Form4")
+
+    def true_or_false(self):
+        screen = self.open_from_menu("Label4", "Form3")
+        self.save(self.browser.screenshot(), "web-true-or-false.png")
+        texts = self.texts("Form3")
+        x, y, z = equation(texts["Label2"])
+        truth = decimal.Decimal(x) * decimal.Decimal(y) == decimal.Decimal(z)
+        self.click(screen, "Label7" if truth else "Label8")
+        texts = self.wait_texts("Form3", lambda t: t["Label3"] is not None, 3, "no verdict after the click")
+        check(texts["Label3"] == RIGHT, "the right label was judged %r" % texts["Label3"])
+        self.home("Form3")
+
+    # On a fresh page, as on a tablet that has only ever been touched.
+    def tapping(self):
+        self.load()
+        self.open_from_menu("Label4", "Form3", use_tap=True)
+        self.home("Form3", use_tap=True)
+        self.open_from_menu("Label3", "Form4", use_tap=True)
+        return "taps opened exercises and the home label"
+
+    # Esc on the exercise the taps left open.
+    def escape(self):
+        self.wait_screen("Form4")
+        self.browser.escape()
+        self.browser.wait_for("!document.getElementById('ended').hidden", 5, "the ended page after Esc")
+        text = self.browser.evaluate("document.getElementById('ended').innerText")
+        check(ENDED in text, "the ended page says %r" % text)
+        check(self.screens() == [], "screens still shown after the end")
+        image = self.browser.screenshot()
+        self.save(image, "web-ended.png")
+        check(near(image.getpixel((8, 8)), PAGE), "the ended page is not in the page's colour")
+        self.browser.evaluate("document.getElementById('again').click()")
+        time.sleep(0.5)
+        self.browser.wait_for("window.kelumoTimes && 'firstFrame' in window.kelumoTimes", 90,
+                              "the splash after starting again")
+        self.wait_screen("Form1")
+        return "Esc ended the drill with the ended page, and its control started it again"
+
+
+def from_file(browser, site, pictures):
+    browser.navigate("file://" + os.path.join(site, "index.html"))
+    browser.wait_for("window.kelumoProblem === 'from-file'", 10, "the message for a page opened from a file")
+    text = browser.evaluate("document.getElementById('problem').innerText")
+    check("python3 -m http.server" in text and "افتحها من خادم ويب" in text and "Open it from a web server" in text,
+          "the message for a page opened from a file says %r" % text)
+    browser.screenshot().save(os.path.join(pictures, "web-file.png"))
+
+
+def without_webgl(url, pictures):
+    browser = Browser(WIDTH, HEIGHT, ["--disable-webgl", "--disable-3d-apis"])
+    try:
+        browser.navigate(url)
+        browser.wait_for("window.kelumoProblem === 'no-webgl'", 10, "the message for a browser without WebGL")
+        browser.screenshot().save(os.path.join(pictures, "web-no-webgl.png"))
+    finally:
+        browser.close()
+
+
+def main():
+    site, pictures = (os.path.abspath(p) for p in sys.argv[1:3])
+    os.makedirs(pictures, exist_ok=True)
+    server = Server(site)
+    browser = Browser(WIDTH, HEIGHT)
+    lines = []
+    try:
+        session = Session(browser, server.url, pictures)
+        lines.append(session.splash_and_menu())
+        lines.append(session.decimal_point())
+        session.product_choice()
+        session.true_or_false()
+        lines.append("each menu entry opened its exercise, a right answer judged in each")
+        lines.append(session.tapping())
+        lines.append(session.escape())
+        from_file(browser, site, pictures)
+        lines.append("opened from a file, the page says how to serve it")
+        browser.close()
+        browser = None
+        without_webgl(server.url, pictures)
+        lines.append("without WebGL, the page says so")
+    except Failure as failure:
+        print("FAILED: %s" % failure, file=sys.stderr)
+        if browser:
+            try:
+                browser.screenshot().save(os.path.join(pictures, "failure.png"))
+                print("the page at the failure: %s" % os.path.join(pictures, "failure.png"), file=sys.stderr)
+            except Exception:
+                pass
+        for line in lines:
+            print("passed before: " + line, file=sys.stderr)
+        return 1
+    finally:
+        if browser:
+            browser.close()
+        server.close()
+    print("; ".join(lines))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
