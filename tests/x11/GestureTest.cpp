@@ -512,34 +512,55 @@ TEST_F(OnX11, HeldEnterIsOneAnswer)
     FakeInput input;
     ASSERT_TRUE(input.usable()) << "the X server has no XTest";
     const ScoreBoard &score = form->scoreBoard();
+    class KeySpy : public QObject
+    {
+    public:
+        KeySpy() { qApp->installEventFilter(this); }
+        int repeats = 0;
+        int shifts = 0;
+        int releases = 0;
+
+    protected:
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::KeyPress && qobject_cast<QWindow *>(watched)) {
+                const auto *key = static_cast<QKeyEvent *>(event);
+                if (key->isAutoRepeat())
+                    ++repeats;
+                if (key->key() == Qt::Key_Shift)
+                    ++shifts;
+            }
+            if (event->type() == QEvent::KeyRelease && qobject_cast<QWindow *>(watched)
+                && !static_cast<QKeyEvent *>(event)->isAutoRepeat())
+                ++releases;
+            return QObject::eventFilter(watched, event);
+        }
+    } spy;
+    // Qt may hear of the focus before the server sends the window its keys
+    // (a window manager still busy with the new window): a harmless key
+    // goes first until one arrives.
+    const xcb_keycode_t shift = input.keycodeOf(0xffe1);
+    ASSERT_NE(shift, 0);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            input.keyDown(shift).keyUp(shift);
+            return input.done() && QTest::qWaitFor([&] { return spy.shifts > 0; }, 200);
+        },
+        kPatience))
+        << "no key reached the exercise";
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const xcb_keycode_t key = input.keycodeOf(c.key);
         ASSERT_NE(key, 0);
         form->text1()->setText(c.right ? QString::fromStdString(form->question().product().toText()) : QString());
         const unsigned right = score.rightAnswers(), wrong = score.wrongAnswers();
-        int repeats = 0;
-        class RepeatSpy : public QObject
-        {
-        public:
-            explicit RepeatSpy(int &count) : m_count(count) { qApp->installEventFilter(this); }
-
-        protected:
-            bool eventFilter(QObject *watched, QEvent *event) override
-            {
-                if (event->type() == QEvent::KeyPress && qobject_cast<QWindow *>(watched)
-                    && static_cast<QKeyEvent *>(event)->isAutoRepeat())
-                    ++m_count;
-                return QObject::eventFilter(watched, event);
-            }
-
-        private:
-            int &m_count;
-        } spy(repeats);
+        spy.repeats = 0;
+        spy.releases = 0;
         input.keyDown(key).keyUp(key, 1500);
         ASSERT_TRUE(input.done());
-        QCoreApplication::processEvents();
-        EXPECT_GT(repeats, 5) << "the keyboard did not repeat the held key";
+        // Everything the held key made has arrived once its last release has.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return spy.releases > 0; }, kPatience)) << "the key was never let go";
+        EXPECT_GT(spy.repeats, 5) << "the keyboard did not repeat the held key";
         EXPECT_EQ(score.rightAnswers() - right, c.right ? 1u : 0u);
         EXPECT_EQ(score.wrongAnswers() - wrong, c.right ? 0u : 1u);
     }
