@@ -11,11 +11,14 @@
 #                   runtime folder open to others) reaches standard error,
 #                   and the splash is shown
 #
-# usage: start-up.sh KELUMO broken-plugin|debug-plugins|good-start
+# usage: start-up.sh KELUMO broken-plugin|debug-plugins|good-start [RUNNER...]
+#   RUNNER    if given, runs KELUMO (an emulator for a cross build)
 set -euo pipefail
 
 kelumo=$1
 how=$2
+shift 2
+runner=("$@")
 work=$(mktemp -d)
 pid=
 cleanup() {
@@ -38,7 +41,7 @@ case "$how" in
         debug=()
         [ "$how" = debug-plugins ] && debug=(QT_DEBUG_PLUGINS=1)
         status=0
-        timeout 10 env LD_LIBRARY_PATH="$(broken_library)" "${debug[@]}" "$kelumo" \
+        timeout 10 env LD_LIBRARY_PATH="$(broken_library)" "${debug[@]}" "${runner[@]}" "$kelumo" \
             >"$work/stdout" 2>"$work/stderr" || status=$?
         [ "$status" -eq 1 ] || fail "status $status, not 1"
         [ ! -s "$work/stdout" ] || fail "something on standard output"
@@ -56,7 +59,7 @@ case "$how" in
         ;;
     good-start)
         mkdir -m 755 "$work/runtime"
-        XDG_RUNTIME_DIR="$work/runtime" "$kelumo" >"$work/stdout" 2>"$work/stderr" &
+        XDG_RUNTIME_DIR="$work/runtime" "${runner[@]}" "$kelumo" >"$work/stdout" 2>"$work/stderr" &
         pid=$!
         for _ in $(seq 100); do
             [ -n "$(xdotool search --onlyvisible --name '^Kelumo$' 2>/dev/null)" ] && break
