@@ -38,7 +38,7 @@ test_lists() {
     local list
     for list in "$kelumo_here"/tools/deps/*.txt; do
         case "$(basename "$list")" in
-            windows.txt|trial-root.txt) ;;
+            windows.txt|web.txt|trial-root.txt) ;;
             *) echo "$list" ;;
         esac
     done
