@@ -19,9 +19,6 @@ class Platform
 public:
     Platform() = delete;
 
-    // The platform's name, as KELUMO_PLATFORM gives it.
-    static QString name();
-
     // Start-up, before the application object exists: picks the window
     // system Qt is to open where the environment leaves a choice.
     static void chooseWindowSystem();
@@ -46,7 +43,7 @@ public:
 
     // The families that stand in for the design's family on this system,
     // in order, given those of free desktops. May load fonts built into the
-    // program (DesignFont::loadBuiltInFonts()).
+    // program (loadBuiltInFonts(), screens/DesignFont.h).
     static QStringList fontSubstitutes(const QString &family, const QStringList &freeSubstitutes);
 
     // Calls `shown` once the window's first frame is on the screen: at once

@@ -8,11 +8,6 @@
 
 namespace kelumo {
 
-QString Platform::name()
-{
-    return QStringLiteral("none");
-}
-
 void Platform::chooseWindowSystem()
 {
 }

@@ -32,11 +32,6 @@ QString systemSubstitute(const QString &family)
 
 } // namespace
 
-QString Platform::name()
-{
-    return QStringLiteral("windows");
-}
-
 void Platform::chooseWindowSystem()
 {
     // Windows has one.

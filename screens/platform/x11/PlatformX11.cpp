@@ -231,11 +231,6 @@ private:
 
 } // namespace
 
-QString Platform::name()
-{
-    return QStringLiteral("x11");
-}
-
 void Platform::chooseWindowSystem()
 {
     // Qt would try Wayland first on a Wayland session, with a warning for
