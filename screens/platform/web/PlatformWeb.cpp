@@ -122,11 +122,6 @@ EMSCRIPTEN_BINDINGS(kelumo_page)
     emscripten::function("kelumoScreens", &visibleScreens);
 }
 
-QString Platform::name()
-{
-    return QStringLiteral("web");
-}
-
 void Platform::chooseWindowSystem()
 {
 }
