@@ -38,7 +38,16 @@ engine_tests() {
     ctest --test-dir "$out/drill-tests" --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)"
 }
 
-stage "Browser: static Qt 6.4 for WebAssembly (cached)" "$here/tools/web/build-qt.sh" "$out/qt"
+# The static Qt is kept under tools/web/build-qt.sh's key: its Qt version
+# and a hash of the script and the source fetcher.
+qt_key=$(cat "$here/tools/web/build-qt.sh" "$here/tools/lib/qt-source.sh" | sha256sum | cut -c1-12)
+if [ -e "${XDG_CACHE_HOME:-$HOME/.cache}/kelumo/qt-web/${qt_version%%+*}-$qt_key/.complete" ]; then
+    qt_title="cached"
+else
+    # Measured: 8 min on 8 cores.
+    qt_title="built once per machine, about $((3 + 40 / $(nproc 2>/dev/null || echo 2))) min"
+fi
+stage "Browser: static Qt 6.4 for WebAssembly ($qt_title)" "$here/tools/web/build-qt.sh" "$out/qt"
 stage "Browser: the site, the floor and the engine's tests for WebAssembly" \
     env KELUMO_WEB_BUILD_DIR="$out" KELUMO_WEB_TESTS=ON "$here/tools/web/build.sh"
 stage "Browser: the engine's tests under Node (32-bit size_t)" engine_tests
