@@ -2,6 +2,7 @@
 #include "screens/ScreenTesting.h"
 
 #include <QtCore/QMimeData>
+#include <QtCore/QElapsedTimer>
 #include <QtGui/QCursor>
 #include <QtGui/QDrag>
 #include <QtGui/QGuiApplication>
@@ -178,9 +179,17 @@ void pointTo(FakeInput &input, QPoint at, const QWidget *over = nullptr)
     input.move(at);
     ASSERT_TRUE(input.done());
     ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == at; }, kPatience)) << "the pointer never reached the place";
-    if (over) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return over->underMouse(); }, kPatience)) << "the pointer is not over the control";
+    if (!over)
+        return;
+    // The crossing events of a window manager's grab do not count as the
+    // pointer entering; a move within the control does.
+    QElapsedTimer waited;
+    waited.start();
+    while (!QTest::qWaitFor([&] { return over->underMouse(); }, 250) && waited.elapsed() < kPatience) {
+        input.move(at + QPoint(1, 0)).move(at);
+        ASSERT_TRUE(input.done());
     }
+    ASSERT_TRUE(over->underMouse()) << "the pointer is not over the control";
 }
 
 // `count` clicks of the left button at one place of the desktop, `gap`
@@ -344,7 +353,8 @@ TEST_F(DoubleClickThatMoves, HomeLabelStopsOnTheMenu)
         EXPECT_TRUE(QTest::qWaitFor([&] { return menu()->childAt(menu()->mapFromGlobal(at)) == exit; }, kPatience));
         ASSERT_EQ(menu()->childAt(menu()->mapFromGlobal(at)), exit)
             << "the exit label lies under the home label; menu " << placeOf(*menu()) << ", exercise "
-            << placeOf(*exercise(c.exercise));
+            << placeOf(*exercise(c.exercise)) << ", home label " << placeOf(*exercise(c.exercise)->clickableLabel(homeLabelOf(c.exercise)))
+            << ", exit label " << placeOf(*exit) << ", pointer at +" << at.x() << '+' << at.y();
 
         ASSERT_NO_FATAL_FAILURE(clickAt(at, 2, c.gap, exercise(c.exercise)->clickableLabel(homeLabelOf(c.exercise))));
         letGestureEnd();
