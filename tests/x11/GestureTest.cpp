@@ -2,6 +2,7 @@
 #include "screens/ScreenTesting.h"
 
 #include <QtCore/QMimeData>
+#include <QtCore/QElapsedTimer>
 #include <QtGui/QCursor>
 #include <QtGui/QDrag>
 #include <QtGui/QGuiApplication>
@@ -25,6 +26,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -151,6 +154,18 @@ private:
     bool m_usable = false;
 };
 
+// Whether a window has the keyboard, for the X server and for the program:
+// a key made now goes to it.
+bool hasKeyboard(const QWidget &window)
+{
+    if (QGuiApplication::focusWindow() != window.windowHandle())
+        return false;
+    xcb_get_input_focus_reply_t *reply = xcb_get_input_focus_reply(connection(), xcb_get_input_focus(connection()), nullptr);
+    const bool focused = reply && reply->focus == static_cast<xcb_window_t>(window.winId());
+    std::free(reply);
+    return focused;
+}
+
 QPoint centreOf(const QWidget *widget)
 {
     return widget->mapToGlobal(widget->rect().center());
@@ -164,18 +179,27 @@ void pointTo(FakeInput &input, QPoint at, const QWidget *over = nullptr)
     input.move(at);
     ASSERT_TRUE(input.done());
     ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == at; }, kPatience)) << "the pointer never reached the place";
-    if (over) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return over->underMouse(); }, kPatience)) << "the pointer is not over the control";
+    if (!over)
+        return;
+    // The crossing events of a window manager's grab do not count as the
+    // pointer entering; a move within the control does.
+    QElapsedTimer waited;
+    waited.start();
+    while (!QTest::qWaitFor([&] { return over->underMouse(); }, 250) && waited.elapsed() < kPatience) {
+        input.move(at + QPoint(1, 0)).move(at);
+        ASSERT_TRUE(input.done());
     }
+    ASSERT_TRUE(over->underMouse()) << "the pointer is not over the control";
 }
 
 // `count` clicks of the left button at one place of the desktop, `gap`
-// milliseconds apart on the server's clock.
-void clickAt(QPoint at, int count = 1, int gap = 0)
+// milliseconds apart on the server's clock; if given, once the pointer is
+// over the control there.
+void clickAt(QPoint at, int count = 1, int gap = 0, const QWidget *over = nullptr)
 {
     FakeInput input;
     ASSERT_TRUE(input.usable()) << "the X server has no XTest";
-    ASSERT_NO_FATAL_FAILURE(pointTo(input, at));
+    ASSERT_NO_FATAL_FAILURE(pointTo(input, at, over));
     input.click(count, gap);
     ASSERT_TRUE(input.done()) << "the X server did not make the clicks";
 }
@@ -226,6 +250,18 @@ private:
     int m_count = 0;
 };
 
+// Whether the program knows the window where the X server has it: a window
+// manager that takes a window over tells the program its place only later.
+bool placed(const QWidget &window)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
+    const auto cookie = xcb_translate_coordinates(connection(), static_cast<xcb_window_t>(window.winId()), root, 0, 0);
+    xcb_translate_coordinates_reply_t *reply = xcb_translate_coordinates_reply(connection(), cookie, nullptr);
+    const bool same = reply && QPoint(reply->dst_x, reply->dst_y) == window.geometry().topLeft();
+    std::free(reply);
+    return same;
+}
+
 // The program on the X server, its menu shown.
 class OnX11 : public ::testing::Test
 {
@@ -249,6 +285,7 @@ protected:
         screens.start();
         screens.form<Form1>(ScreenId::Form1)->timer1Timer();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(menu(), kPatience));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return placed(*menu()); }, kPatience)) << "the program never knew the place";
     }
 
     // Opens an exercise as its menu entry does, without the pointer.
@@ -261,6 +298,7 @@ protected:
         }
         menu()->clickableLabel(menuEntryFor(id))->activate();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(screen(id), kPatience));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return placed(*screen(id)); }, kPatience)) << "the program never knew the place";
         ASSERT_TRUE(QTest::qWaitFor([&] { return !menu()->windowHandle()->isExposed(); }, kPatience));
     }
 
@@ -270,6 +308,24 @@ protected:
         QCoreApplication::processEvents();
     }
 };
+
+// Where a window is, as the program and as the X server hold it.
+std::string placeOf(const QWidget &window)
+{
+    const QRect known = window.geometry();
+    std::ostringstream out;
+    out << known.width() << 'x' << known.height() << '+' << known.x() << '+' << known.y() << " (X server: ";
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
+    const auto cookie = xcb_translate_coordinates(connection(), static_cast<xcb_window_t>(window.winId()), root, 0, 0);
+    if (xcb_translate_coordinates_reply_t *reply = xcb_translate_coordinates_reply(connection(), cookie, nullptr)) {
+        out << '+' << reply->dst_x << '+' << reply->dst_y;
+        std::free(reply);
+    } else {
+        out << "unknown";
+    }
+    out << (window.isVisible() ? ", shown)" : ", hidden)");
+    return out.str();
+}
 
 using DoubleClickThatMoves = OnX11;
 
@@ -295,16 +351,19 @@ TEST_F(DoubleClickThatMoves, HomeLabelStopsOnTheMenu)
         Label *exit = menu()->clickableLabel("Label7");
         // A window manager places the windows in its own time.
         EXPECT_TRUE(QTest::qWaitFor([&] { return menu()->childAt(menu()->mapFromGlobal(at)) == exit; }, kPatience));
-        ASSERT_EQ(menu()->childAt(menu()->mapFromGlobal(at)), exit) << "the exit label lies under the home label";
+        ASSERT_EQ(menu()->childAt(menu()->mapFromGlobal(at)), exit)
+            << "the exit label lies under the home label; menu " << placeOf(*menu()) << ", exercise "
+            << placeOf(*exercise(c.exercise)) << ", home label " << placeOf(*exercise(c.exercise)->clickableLabel(homeLabelOf(c.exercise)))
+            << ", exit label " << placeOf(*exit) << ", pointer at +" << at.x() << '+' << at.y();
 
-        ASSERT_NO_FATAL_FAILURE(clickAt(at, 2, c.gap));
+        ASSERT_NO_FATAL_FAILURE(clickAt(at, 2, c.gap, exercise(c.exercise)->clickableLabel(homeLabelOf(c.exercise))));
         letGestureEnd();
         EXPECT_EQ(finished.count(), 0);
         ASSERT_NE(menu(), nullptr);
         EXPECT_TRUE(menu()->isVisible());
         EXPECT_FALSE(exercise(c.exercise)->isVisible());
 
-        ASSERT_NO_FATAL_FAILURE(clickAt(at));
+        ASSERT_NO_FATAL_FAILURE(clickAt(at, 1, 0, exit));
         EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kPatience));
         finished.clear();
         letGestureEnd();
@@ -318,8 +377,9 @@ TEST_F(DoubleClickThatMoves, MenuEntryReachesNothingOnTheExercise)
 {
     for (ScreenId id : {ScreenId::Form2, ScreenId::Form4, ScreenId::Form3}) {
         SCOPED_TRACE(nameOf(id));
-        const QPoint at = centreOf(menu()->clickableLabel(menuEntryFor(id)));
-        ASSERT_NO_FATAL_FAILURE(clickAt(at, 2, 250));
+        Label *entry = menu()->clickableLabel(menuEntryFor(id));
+        const QPoint at = centreOf(entry);
+        ASSERT_NO_FATAL_FAILURE(clickAt(at, 2, 250, entry));
         // The exercise is made by the first click; the spy watches it from then on.
         ASSERT_TRUE(QTest::qWaitFor([&] { return exercise(id) && exercise(id)->isVisible(); }, kPatience));
         MouseSpy spy(exercise(id));
@@ -331,8 +391,9 @@ TEST_F(DoubleClickThatMoves, MenuEntryReachesNothingOnTheExercise)
         // mouse event of the second click is counted.
         exercise(id)->clickableLabel(homeLabelOf(id))->activate();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(menu(), kPatience));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return placed(*menu()); }, kPatience));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !exercise(id)->windowHandle()->isExposed(); }, kPatience));
-        ASSERT_NO_FATAL_FAILURE(clickAt(at, 2, 250));
+        ASSERT_NO_FATAL_FAILURE(clickAt(at, 2, 250, entry));
         letGestureEnd();
         EXPECT_TRUE(exercise(id)->isVisible());
         EXPECT_EQ(spy.count(), 0) << "the second click reached the exercise";
@@ -346,12 +407,13 @@ TEST_F(DoubleClickThatMoves, MenuEntryReachesNothingOnTheExercise)
 }
 
 // Clicks at one place with the left button, the first at once, each next
-// one the given milliseconds after the one before.
-void burstAt(QPoint at, const std::vector<int> &gaps)
+// one the given milliseconds after the one before, once the pointer is over
+// the control the first click is for.
+void burstAt(QPoint at, const std::vector<int> &gaps, const QWidget *over)
 {
     FakeInput input;
     ASSERT_TRUE(input.usable()) << "the X server has no XTest";
-    ASSERT_NO_FATAL_FAILURE(pointTo(input, at));
+    ASSERT_NO_FATAL_FAILURE(pointTo(input, at, over));
     input.click();
     for (int gap : gaps)
         input.press(1, gap - 20).release(1, 20);
@@ -385,13 +447,13 @@ TEST_F(DoubleClickThatMoves, BurstOnAHomeLabelStopsOnTheMenu)
             }
             ASSERT_NO_FATAL_FAILURE(open(id));
             const QPoint at = centreOf(exercise(id)->clickableLabel(homeLabelOf(id)));
-            ASSERT_NO_FATAL_FAILURE(burstAt(at, burst.gaps));
+            ASSERT_NO_FATAL_FAILURE(burstAt(at, burst.gaps, exercise(id)->clickableLabel(homeLabelOf(id))));
             letGestureEnd();
             EXPECT_EQ(finished.count(), 0) << "the burst ended the program";
             ASSERT_NE(menu(), nullptr);
             EXPECT_TRUE(menu()->isVisible());
 
-            ASSERT_NO_FATAL_FAILURE(clickAt(at));
+            ASSERT_NO_FATAL_FAILURE(clickAt(at, 1, 0, menu()->clickableLabel("Label7")));
             EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kPatience));
             finished.clear();
             letGestureEnd();
@@ -409,10 +471,12 @@ TEST_F(DoubleClickThatMoves, BurstOnAMenuEntryReachesNothingOnTheExercise)
             SCOPED_TRACE(::testing::Message() << nameOf(id) << ", " << burst.what);
             exercise(id)->clickableLabel(homeLabelOf(id))->activate();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(menu(), kPatience));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return placed(*menu()); }, kPatience));
             ASSERT_TRUE(QTest::qWaitFor([&] { return !exercise(id)->windowHandle()->isExposed(); }, kPatience));
             MouseSpy spy(exercise(id));
             const unsigned answered = exercise(id)->scoreBoard().rightAnswers() + exercise(id)->scoreBoard().wrongAnswers();
-            ASSERT_NO_FATAL_FAILURE(burstAt(centreOf(menu()->clickableLabel(menuEntryFor(id))), burst.gaps));
+            Label *entry = menu()->clickableLabel(menuEntryFor(id));
+            ASSERT_NO_FATAL_FAILURE(burstAt(centreOf(entry), burst.gaps, entry));
             letGestureEnd();
             EXPECT_TRUE(exercise(id)->isVisible());
             EXPECT_FALSE(menu()->isVisible());
@@ -421,6 +485,7 @@ TEST_F(DoubleClickThatMoves, BurstOnAMenuEntryReachesNothingOnTheExercise)
         }
         exercise(id)->clickableLabel(homeLabelOf(id))->activate();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(menu(), kPatience));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return placed(*menu()); }, kPatience));
     }
 }
 
@@ -454,7 +519,7 @@ TEST_F(OnX11, DoubleClickOnAControl)
         const unsigned before = answered();
         auto *control = screen->findChild<QWidget *>(QString::fromLatin1(c.control));
         ASSERT_NE(control, nullptr);
-        ASSERT_NO_FATAL_FAILURE(clickAt(centreOf(control), 2, c.gap));
+        ASSERT_NO_FATAL_FAILURE(clickAt(centreOf(control), 2, c.gap, control));
         EXPECT_TRUE(QTest::qWaitFor([&] { return answered() - before >= c.answers; }, kPatience));
         letGestureEnd();
         EXPECT_EQ(answered() - before, c.answers);
@@ -507,8 +572,7 @@ TEST_F(OnX11, HeldEnterIsOneAnswer)
     auto *form = screens.form<Form2>(ScreenId::Form2);
     // The pause is not the point here: the question stays while the key is held.
     form->timer1().setInterval(24 * 3600 * 1000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == form->windowHandle(); }, kPatience))
-        << "the exercise never had the keyboard";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(*form); }, kPatience)) << "the exercise never had the keyboard";
     FakeInput input;
     ASSERT_TRUE(input.usable()) << "the X server has no XTest";
     const ScoreBoard &score = form->scoreBoard();
@@ -662,7 +726,7 @@ TEST_F(OnX11, DroppedTextComesInOnOneLine)
     const unsigned right = form->scoreBoard().rightAnswers();
     form->timer1().setInterval(24 * 3600 * 1000);
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == form->windowHandle(); }, kPatience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(*form); }, kPatience)) << "the exercise never had the keyboard";
     const xcb_keycode_t enter = input.keycodeOf(0xff0d);
     input.keyDown(enter).keyUp(enter, 20);
     ASSERT_TRUE(input.done());
