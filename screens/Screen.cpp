@@ -50,6 +50,9 @@ double Screen::fittingScale(const WindowDesign &design, const QScreen *desktop)
     if (!desktop)
         return 1.0;
     const QRect available = desktop->availableGeometry();
+    // A desktop that says it has no room has not said yet what it has.
+    if (available.isEmpty())
+        return 1.0;
     const double across = available.width() / (double(design.width) / kTwipsPerPixel);
     const double down = available.height() / (double(design.height) / kTwipsPerPixel);
     return std::min({1.0, across, down});

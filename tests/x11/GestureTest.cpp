@@ -252,6 +252,16 @@ private:
 
 // Whether the program knows the window where the X server has it: a window
 // manager that takes a window over tells the program its place only later.
+// Mapped, and so are all its ancestors: a window manager has shown it.
+bool viewable(const QWidget &window)
+{
+    const auto cookie = xcb_get_window_attributes(connection(), static_cast<xcb_window_t>(window.winId()));
+    xcb_get_window_attributes_reply_t *reply = xcb_get_window_attributes_reply(connection(), cookie, nullptr);
+    const bool shown = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(reply);
+    return shown;
+}
+
 bool placed(const QWidget &window)
 {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
@@ -347,10 +357,18 @@ TEST_F(DoubleClickThatMoves, HomeLabelStopsOnTheMenu)
             ASSERT_NO_FATAL_FAILURE(startToMenu());
         }
         ASSERT_NO_FATAL_FAILURE(open(c.exercise));
-        const QPoint at = centreOf(exercise(c.exercise)->clickableLabel(homeLabelOf(c.exercise)));
+        Label *home = exercise(c.exercise)->clickableLabel(homeLabelOf(c.exercise));
         Label *exit = menu()->clickableLabel("Label7");
-        // A window manager places the windows in its own time.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return menu()->childAt(menu()->mapFromGlobal(at)) == exit; }, kPatience));
+        // A window manager places the windows in its own time: where the
+        // home label is, is read again until both are in place.
+        QPoint at;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                at = centreOf(home);
+                return placed(*exercise(c.exercise))
+                       && menu()->childAt(menu()->mapFromGlobal(at)) == exit;
+            },
+            kPatience));
         ASSERT_EQ(menu()->childAt(menu()->mapFromGlobal(at)), exit)
             << "the exit label lies under the home label; menu " << placeOf(*menu()) << ", exercise "
             << placeOf(*exercise(c.exercise)) << ", home label " << placeOf(*exercise(c.exercise)->clickableLabel(homeLabelOf(c.exercise)))
@@ -763,9 +781,16 @@ TEST_F(OnX11, WindowStateHoldsEachStateOnce)
             return std::count(state.begin(), state.end(), atom(name));
         };
         // A window manager rewrites the property in its own time once the
-        // window is shown; without one it is as the program left it.
-        (void)QTest::qWaitFor([&] { return count("_NET_WM_STATE_SKIP_TASKBAR") == 1 && count("_NET_WM_STATE_SKIP_PAGER") == 1; },
-                        kPatience);
+        // window is shown; without one it is as the program left it. One
+        // still letting go of the window shown before may take the state off
+        // until it has mapped the window again, so the state is read once the
+        // window is on the screen.
+        (void)QTest::qWaitFor(
+            [&] {
+                return viewable(*window) && count("_NET_WM_STATE_SKIP_TASKBAR") == 1
+                       && count("_NET_WM_STATE_SKIP_PAGER") == 1;
+            },
+            kPatience);
         for (const char *name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
             EXPECT_EQ(count(name), 1) << name;
     }
