@@ -252,6 +252,10 @@ bool Screen::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::KeyPress: {
+        // A window system that hands the keyboard over late may still send
+        // keys to the screen just left; a hidden screen takes none.
+        if (!isVisible())
+            return true;
         const auto &key = static_cast<const QKeyEvent &>(*event);
         // X11 sends the repeats of a held key as a release and a press at
         // the same moment; Qt marks them as repeats only when the press is

@@ -153,6 +153,22 @@ TEST_F(Shell, EscReachesAScreenWhoseNativeWindowWasMadeAnew)
     EXPECT_EQ(finished.count(), 1);
 }
 
+// Keys that still reach the menu's window after an exercise took its place
+// do nothing there: Esc closes neither the hidden menu nor the run.
+TEST_F(Shell, AHiddenScreenTakesNoKeys)
+{
+    toMenu();
+    random.push(type1(23, 45));
+    click(clickable(ScreenId::Form5, "Label2"));
+    Screen *menu = screen(ScreenId::Form5);
+    ASSERT_FALSE(menu->isVisible());
+    QTest::keyClick(menu->windowHandle(), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(screen(ScreenId::Form5), menu);
+    EXPECT_TRUE(screen(ScreenId::Form2)->isVisible());
+    EXPECT_EQ(finished.count(), 0);
+}
+
 TEST_F(Shell, OnlyTheMenuLabelsReactToClicks)
 {
     toMenu();

@@ -99,6 +99,18 @@ class Session:
         raise Failure("%s is not the one screen shown within %.0f s (shown: %s)"
                       % (name, timeout, [s["name"] for s in self.screens()]))
 
+    # Keys go to the active window, which the browser hands over a moment
+    # after a screen is shown.
+    def wait_active(self, name, timeout=5):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            screen = self.visible()
+            if screen and screen["name"] == name and screen.get("active"):
+                return screen
+            time.sleep(0.02)
+        raise Failure("%s is not the active screen within %.0f s (shown: %s)"
+                      % (name, timeout, [(s["name"], s.get("active")) for s in self.screens()]))
+
     @staticmethod
     def control(screen, name):
         for control in screen["controls"]:
@@ -218,6 +230,7 @@ class Session:
         a, b, _ = equation(texts["Label2"])
         right = product_text(a, b)
         check(texts["Label3"] is None, "the feedback line shows before an answer")
+        self.wait_active("Form2")
         self.browser.type_text(right)
         typed = self.wait_texts("Form2", lambda t: t["Text1"] == right, 3, "the typed answer is not in the box")
         answered = self.now()
@@ -281,7 +294,7 @@ class Session:
 
     # Esc on the exercise the taps left open.
     def escape(self):
-        self.wait_screen("Form4")
+        self.wait_active("Form4")
         self.browser.escape()
         self.browser.wait_for("!document.getElementById('ended').hidden", 5, "the ended page after Esc")
         text = self.browser.evaluate("document.getElementById('ended').innerText")

@@ -65,6 +65,8 @@ std::string visibleScreens()
         }
         QJsonObject screen = placed(window->objectName(), window->geometry());
         screen.insert(QStringLiteral("controls"), controls);
+        // Whether the keyboard reaches this screen.
+        screen.insert(QStringLiteral("active"), window->isActiveWindow());
         screens.append(screen);
     }
     return QJsonDocument(screens).toJson(QJsonDocument::Compact).toStdString();
