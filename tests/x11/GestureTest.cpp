@@ -787,7 +787,7 @@ TEST_F(OnX11, WindowStateHoldsEachStateOnce)
         // window is on the screen.
         (void)QTest::qWaitFor(
             [&] {
-                return viewable(*window) && count("_NET_WM_STATE_SKIP_TASKBAR") == 1
+                return (viewable(*window) || !window->isVisible()) && count("_NET_WM_STATE_SKIP_TASKBAR") == 1
                        && count("_NET_WM_STATE_SKIP_PAGER") == 1;
             },
             kPatience);

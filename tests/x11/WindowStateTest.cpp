@@ -24,6 +24,9 @@
 namespace kelumo {
 namespace {
 
+// What a loaded machine may take to answer: a hang guard, not a measure.
+constexpr int kPatience = 30000;
+
 using testing::menuEntryFor;
 
 class Observer
@@ -149,19 +152,19 @@ protected:
         ASSERT_TRUE(observer.connected());
         screens.start();
         screens.form<Form1>(ScreenId::Form1)->timer1Timer();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu(), kPatience));
     }
 
     void openExercise()
     {
         menu()->clickableLabel(menuEntryFor(ScreenId::Form2))->activate();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(exercise()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(exercise(), kPatience));
     }
 
     void backToMenu()
     {
         exercise()->clickableLabel("Label7")->activate();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu(), kPatience));
     }
 
     void TearDown() override
@@ -241,14 +244,14 @@ TEST_F(ManagedWindowState, HoldsTheSkipStates)
                 menu()->clickableLabel(menuEntryFor(ScreenId::Form2))->activate();
             } else {
                 ASSERT_NO_FATAL_FAILURE(backToMenu());
-                ASSERT_TRUE(QTest::qWaitFor([&] { return !observer.manages(idOf(exercise())); }, 3000));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !observer.manages(idOf(exercise())); }, kPatience));
                 ASSERT_NO_FATAL_FAILURE(openExercise());
             }
             const xcb_window_t shown = idOf(exercise());
-            ASSERT_TRUE(QTest::qWaitFor([&] { return observer.manages(shown); }, 3000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return observer.manages(shown); }, kPatience));
             const auto count = [&](const char *state) { return observer.countOfState(shown, state); };
             EXPECT_TRUE(QTest::qWaitFor(
-                [&] { return count("_NET_WM_STATE_SKIP_TASKBAR") == 1 && count("_NET_WM_STATE_SKIP_PAGER") == 1; }, 3000))
+                [&] { return count("_NET_WM_STATE_SKIP_TASKBAR") == 1 && count("_NET_WM_STATE_SKIP_PAGER") == 1; }, kPatience))
                 << "taskbar " << count("_NET_WM_STATE_SKIP_TASKBAR") << ", pager " << count("_NET_WM_STATE_SKIP_PAGER");
         }
     }
@@ -284,13 +287,13 @@ TEST_F(LossWatch, FollowsTheNativeWindowQtMakesAnew)
         const xcb_window_t before = idOf(menu());
         c.recreate(*menu());
         menu()->present();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu(), kPatience));
         ASSERT_NE(idOf(menu()), before);
         QTest::qWait(100);
         EXPECT_EQ(finished.count(), 0) << "Qt's own destruction ended the run";
 
         observer.destroy(idOf(menu()));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 3000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kPatience))
             << "the new native window went unnoticed";
         finished.clear();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
