@@ -112,7 +112,11 @@ class SkipRequest final : public QObject
 public:
     static void dueOn(QWindow &window)
     {
-        auto *request = window.findChild<SkipRequest *>(QString(), Qt::FindDirectChildrenOnly);
+        SkipRequest *request = nullptr;
+        for (QObject *child : window.children()) {
+            if ((request = dynamic_cast<SkipRequest *>(child)))
+                break;
+        }
         if (!request)
             request = new SkipRequest(window);
         request->m_due = true;
