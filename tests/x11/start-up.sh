@@ -7,9 +7,9 @@
 #                   message), status 1, nothing on standard output
 #   debug-plugins   the same with QT_DEBUG_PLUGINS=1: every message Qt gave,
 #                   among them why the library did not load
-#   good-start      a warning Qt gives while it opens the display (a private
-#                   runtime folder open to others) reaches standard error,
-#                   and the splash is shown
+#   good-start      a warning Qt gives while it opens the display (a scale
+#                   rounding policy it does not know) reaches standard
+#                   error, and the splash is shown
 #
 # usage: start-up.sh KELUMO broken-plugin|debug-plugins|good-start [RUNNER...]
 #   RUNNER    if given, runs KELUMO (an emulator for a cross build)
@@ -58,8 +58,7 @@ case "$how" in
         echo "start-up: $how gave Kelumo's line and Qt's reason"
         ;;
     good-start)
-        mkdir -m 755 "$work/runtime"
-        XDG_RUNTIME_DIR="$work/runtime" "${runner[@]}" "$kelumo" >"$work/stdout" 2>"$work/stderr" &
+        QT_SCALE_FACTOR_ROUNDING_POLICY=NoSuchPolicy "${runner[@]}" "$kelumo" >"$work/stdout" 2>"$work/stderr" &
         pid=$!
         for _ in $(seq 100); do
             [ -n "$(xdotool search --onlyvisible --name '^Kelumo$' 2>/dev/null)" ] && break
@@ -67,7 +66,8 @@ case "$how" in
             sleep 0.1
         done
         [ -n "$(xdotool search --onlyvisible --name '^Kelumo$' 2>/dev/null)" ] || fail "no window in 10 s"
-        grep -q 'wrong permissions on runtime directory' "$work/stderr" || fail "Qt's warning did not reach standard error"
+        grep -q 'Unknown scale factor rounding policy: NoSuchPolicy' "$work/stderr" \
+            || fail "Qt's warning did not reach standard error"
         echo "start-up: Qt's warning of a good start reached standard error"
         ;;
     *) echo "start-up: unknown case $how" >&2; exit 2 ;;
