@@ -182,11 +182,18 @@ void pointTo(FakeInput &input, QPoint at, const QWidget *over = nullptr)
     if (!over)
         return;
     // The crossing events of a window manager's grab do not count as the
-    // pointer entering; a move within the control does.
+    // pointer entering, and a move within the window may not either (Qt
+    // 6.8): the pointer leaves for the desktop's corner, outside every
+    // screen, and comes back.
     QElapsedTimer waited;
     waited.start();
+    bool within = true;
     while (!QTest::qWaitFor([&] { return over->underMouse(); }, 250) && waited.elapsed() < kPatience) {
-        input.move(at + QPoint(1, 0)).move(at);
+        if (within)
+            input.move(at + QPoint(1, 0)).move(at);
+        else
+            input.move(QPoint(0, 0), 50).move(at, 50);
+        within = !within;
         ASSERT_TRUE(input.done());
     }
     ASSERT_TRUE(over->underMouse()) << "the pointer is not over the control";
