@@ -57,7 +57,7 @@ run_suite() {
 # version and a hash of the script and the toolchain file.
 qt_cached() {
     local key
-    key=$(cat "$here/tools/windows/build-qt.sh" "$here/tools/windows/mingw-w64-x86_64.cmake" | sha256sum | cut -c1-12)
+    key=$(cat "$here/tools/windows/build-qt.sh" "$here/tools/windows/mingw-w64-x86_64.cmake" "$here/tools/lib/qt-source.sh" | sha256sum | cut -c1-12)
     [ -e "${XDG_CACHE_HOME:-$HOME/.cache}/kelumo/qt-windows/${qt_version%%+*}-$key/.complete" ]
 }
 if qt_cached; then
