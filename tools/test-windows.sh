@@ -54,7 +54,7 @@ run_suite() {
 }
 
 # The static Qt is kept under tools/windows/build-qt.sh's key: its Qt
-# version and a hash of the script and the toolchain file.
+# version and a hash of the script, the toolchain file and the source fetcher.
 qt_cached() {
     local key
     key=$(cat "$here/tools/windows/build-qt.sh" "$here/tools/windows/mingw-w64-x86_64.cmake" "$here/tools/lib/qt-source.sh" | sha256sum | cut -c1-12)
