@@ -3,6 +3,7 @@
 #include <QtCore/QAbstractNativeEventFilter>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPlatformSurfaceEvent>
 #include <QtGui/QWindow>
@@ -62,6 +63,15 @@ bool isMapped(xcb_connection_t *connection, xcb_window_t id)
     return mapped;
 }
 
+bool isViewable(xcb_connection_t *connection, xcb_window_t id)
+{
+    const auto cookie = xcb_get_window_attributes(connection, id);
+    xcb_get_window_attributes_reply_t *reply = xcb_get_window_attributes_reply(connection, cookie, nullptr);
+    const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(reply);
+    return viewable;
+}
+
 // While a window is unmapped its state is the client's to write: the window
 // manager reads it when it takes the window over. The property keeps what is
 // in it already, and each state once.
@@ -82,6 +92,23 @@ void writeSkipStates(xcb_connection_t *connection, xcb_window_t id)
     if (!missing.empty())
         xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, atoms.state, XCB_ATOM_ATOM, 32,
                             static_cast<std::uint32_t>(missing.size()), missing.data());
+}
+
+bool hasSkipStates(xcb_connection_t *connection, xcb_window_t id)
+{
+    const SkipStates &atoms = SkipStates::of(connection);
+    bool both = false;
+    const auto cookie = xcb_get_property(connection, 0, id, atoms.state, XCB_ATOM_ATOM, 0, 1024);
+    if (xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr)) {
+        if (reply->type == XCB_ATOM_ATOM && reply->format == 32) {
+            const auto *present = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+            const int count = xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t));
+            both = std::all_of(atoms.skips.begin(), atoms.skips.end(),
+                               [&](xcb_atom_t a) { return std::find(present, present + count, a) != present + count; });
+        }
+        std::free(reply);
+    }
+    return both;
 }
 
 // Once the window is mapped the state belongs to the window manager, which
@@ -128,18 +155,45 @@ protected:
         auto *window = static_cast<QWindow *>(watched);
         if (event->type() == QEvent::Expose && m_due && window->isExposed()) {
             m_due = false;
-            if (xcb_connection_t *x = connection()) {
-                requestSkipStates(x, static_cast<xcb_window_t>(window->winId()));
-                xcb_flush(x);
-            }
+            m_checks = 0;
+            check();
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    explicit SkipRequest(QWindow &window) : QObject(&window) { window.installEventFilter(this); }
+    explicit SkipRequest(QWindow &window) : QObject(&window)
+    {
+        window.installEventFilter(this);
+        m_check.setSingleShot(true);
+        m_check.setInterval(250);
+        connect(&m_check, &QTimer::timeout, this, &SkipRequest::check);
+    }
+
+    // Qt may take the window as exposed again before the window manager has
+    // taken it back; the request is made once the manager shows the window,
+    // and again while the state is missing then, for a few seconds at most.
+    void check()
+    {
+        auto *window = static_cast<QWindow *>(parent());
+        xcb_connection_t *x = connection();
+        if (!x || !window->isVisible())
+            return;
+        const auto id = static_cast<xcb_window_t>(window->winId());
+        const bool viewable = isViewable(x, id);
+        if (viewable && hasSkipStates(x, id) && m_checks > 0)
+            return;
+        if (viewable) {
+            requestSkipStates(x, id);
+            xcb_flush(x);
+        }
+        if (++m_checks < 12)
+            m_check.start();
+    }
 
     bool m_due = false;
+    int m_checks = 0;
+    QTimer m_check;
 };
 
 // Watches the X server's notices of destroyed windows for the native windows
