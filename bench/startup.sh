@@ -2,7 +2,8 @@
 # Start-up, memory and idle cost of Kelumo beside the floor: the smallest Qt
 # Widgets program that draws what Kelumo's splash shows, its texts painted
 # in one widget (bench/floor/).
-# Both run on a private Xvfb display, on the same fonts, in turns.
+# Both run on a private Xvfb display (tools/lib/xvfb.sh, with -noreset), on
+# the same fonts, in turns.
 #
 #   bench/startup.sh [BUILD_DIR]    (default: build-bench beside the sources)
 #     RUNS=15           start-ups of each program; medians are printed

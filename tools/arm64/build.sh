@@ -183,18 +183,19 @@ install_package() {
     root_bind "$cache/archives" "$fresh/var/cache/apt/archives" || return
     root_bind "$out" "$fresh/out" || return
     root_bind "$here/tools/arm64" "$fresh/src/arm64" || return
+    root_bind "$here/tools/lib" "$fresh/src/lib" || return
     rm -rf "$out/installed" || return
     mkdir -p "$out/installed" || return
     root_run "$fresh" dpkg --add-architecture arm64 || return
     root_run "$fresh" apt-get update || return
     root_run "$fresh" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-        qemu-user-static xvfb xauth xdotool imagemagick || return
+        qemu-user-static xvfb x11-utils xdotool imagemagick || return
     root_run "$fresh" env DEBIAN_FRONTEND=noninteractive bash /src/arm64/mark-foreign.sh "/out/$(basename "$deb")" || return
     root_run "$fresh" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
         "/out/$(basename "$deb")" || return
     root_run "$fresh" dpkg-query -W -f='${Package} ${Architecture} ${Version}\n' kelumo || return
     root_run "$fresh" sh -c 'mkdir -p -m 700 /tmp/runtime && XDG_RUNTIME_DIR=/tmp/runtime \
-        xvfb-run -a -s "-screen 0 1024x768x24" bash /src/arm64/installed-shots.sh /out/installed' \
+        bash /src/arm64/installed-shots.sh /out/installed' \
         || { cat "$out/installed/kelumo.log" 2>/dev/null; return 1; }
 }
 stage "arm64: installing $(basename "$deb") with apt in a fresh arm64-enabled root, its splash and menu under qemu" \

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Starts the installed Kelumo under qemu-user on the X display and takes a
-# picture of the whole display once its splash, then once its menu, is shown.
+# Starts the installed Kelumo under qemu-user on a private X server (the
+# project's one starter, tools/lib/xvfb.sh, bound in at /src/lib) and takes
+# a picture of the whole display once its splash, then once its menu, is
+# shown.
 #
-# usage: installed-shots.sh OUT_DIR   (run on an X display, e.g. by xvfb-run)
+# usage: installed-shots.sh OUT_DIR
 set -euo pipefail
 out=$1
+work=$(mktemp -d)
+# shellcheck source=../lib/xvfb.sh
+source "$(dirname "$0")/../lib/xvfb.sh"
+xvfb_start "$work" 1024x768x24
 
 # The visible window of the given size, once it is there and drawn.
 visible_window() {
@@ -25,7 +31,7 @@ visible_window() {
 
 qemu-aarch64-static /usr/bin/kelumo >"$out/kelumo.log" 2>&1 &
 pid=$!
-trap 'kill "$pid" 2>/dev/null || true' EXIT
+trap 'kill "$pid" "$xvfb_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 visible_window 418x458
 import -window root "$out/splash.png"
 visible_window 800x600
