@@ -38,10 +38,7 @@ engine_tests() {
     ctest --test-dir "$out/drill-tests" --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)"
 }
 
-# The static Qt is kept under tools/web/build-qt.sh's key: its Qt version
-# and a hash of the script and the source fetcher.
-qt_key=$(cat "$here/tools/web/build-qt.sh" "$here/tools/lib/qt-source.sh" | sha256sum | cut -c1-12)
-if [ -e "${XDG_CACHE_HOME:-$HOME/.cache}/kelumo/qt-web/${qt_version%%+*}-$qt_key/.complete" ]; then
+if "$here/tools/web/build-qt.sh" --cached; then
     qt_title="cached"
 else
     # Measured: 8 min on 8 cores.

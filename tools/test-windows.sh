@@ -53,14 +53,7 @@ run_suite() {
     ctest --test-dir "$out/kelumo" --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)" --timeout 1200
 }
 
-# The static Qt is kept under tools/windows/build-qt.sh's key: its Qt
-# version and a hash of the script, the toolchain file and the source fetcher.
-qt_cached() {
-    local key
-    key=$(cat "$here/tools/windows/build-qt.sh" "$here/tools/windows/mingw-w64-x86_64.cmake" "$here/tools/lib/qt-source.sh" | sha256sum | cut -c1-12)
-    [ -e "${XDG_CACHE_HOME:-$HOME/.cache}/kelumo/qt-windows/${qt_version%%+*}-$key/.complete" ]
-}
-if qt_cached; then
+if "$here/tools/windows/build-qt.sh" --cached; then
     qt_title="cached"
 else
     # Measured: 8 min on 15 cores, 27 on 2.

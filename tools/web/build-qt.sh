@@ -14,15 +14,14 @@
 # is WORK_DIR/build-qt.log.
 #
 # usage: tools/web/build-qt.sh [WORK_DIR]
+#        tools/web/build-qt.sh --cached   succeeds when the prefix is there
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
-work=$(mkdir -p "${1:-$root/build-web/qt}" && cd "${1:-$root/build-web/qt}" && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -le 8 ] || jobs=8
 toolchain=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
-log="$work/build-qt.log"
 
 version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 upstream=${version%%+*}
@@ -30,7 +29,10 @@ host_cmake=$(dirname "$(dirname "$(dpkg -L qt6-base-dev | grep -m1 '/cmake/Qt6/Q
 
 # Qt Widgets, Gui and Core, one thread, and nothing Kelumo does not use,
 # built for size. OpenGL stays on: the browser's windows are drawn with WebGL.
+# shellcheck source=../lib/qt-features.sh
+. "$here/../lib/qt-features.sh"
 qt_options=(
+    "${qt_unused_features[@]}"
     -DCMAKE_BUILD_TYPE=Release
     -DBUILD_SHARED_LIBS=OFF
     -DQT_QMAKE_TARGET_MKSPEC=wasm-emscripten
@@ -40,56 +42,24 @@ qt_options=(
     -DFEATURE_optimize_size=ON
     -DFEATURE_thread=OFF
     -DFEATURE_opengl=ON
-    -DFEATURE_sql=OFF
-    -DFEATURE_network=OFF
-    -DFEATURE_dbus=OFF
     -DFEATURE_testlib=OFF
-    -DFEATURE_printsupport=OFF
-    -DFEATURE_concurrent=OFF
-    -DFEATURE_xml=OFF
-    -DFEATURE_icu=OFF
-    -DFEATURE_zstd=OFF
-    -DFEATURE_jpeg=OFF
-    -DFEATURE_gif=OFF
     -DFEATURE_ico=OFF
-    -DFEATURE_filesystemwatcher=OFF
-    -DFEATURE_textodfwriter=OFF
-    -DFEATURE_textmarkdownreader=OFF
-    -DFEATURE_textmarkdownwriter=OFF
-    -DFEATURE_pdf=OFF
-    -DFEATURE_movie=OFF
-    -DFEATURE_sessionmanager=OFF
-    -DFEATURE_systemtrayicon=OFF
-    -DFEATURE_tabletevent=OFF
-    -DFEATURE_undocommand=OFF
-    -DFEATURE_style_stylesheet=OFF
-    -DFEATURE_graphicsview=OFF
-    -DFEATURE_graphicseffect=OFF
-    -DFEATURE_mdiarea=OFF
-    -DFEATURE_dockwidget=OFF
-    -DFEATURE_calendarwidget=OFF
-    -DFEATURE_datetimeedit=OFF
-    -DFEATURE_textbrowser=OFF
-    -DFEATURE_colordialog=OFF
-    -DFEATURE_filedialog=OFF
-    -DFEATURE_fontdialog=OFF
-    -DFEATURE_wizard=OFF
-    -DFEATURE_inputdialog=OFF
-    -DFEATURE_errormessage=OFF
-    -DFEATURE_progressdialog=OFF
-    -DFEATURE_keysequenceedit=OFF
-    -DFEATURE_lcdnumber=OFF
-    -DFEATURE_dial=OFF
-    -DFEATURE_syntaxhighlighter=OFF
 )
 
-key=$(cat "$0" "$here/../lib/qt-source.sh" | sha256sum | cut -c1-12)
+key=$(cat "$0" "$here/../lib/qt-source.sh" "$here/../lib/qt-features.sh" | sha256sum | cut -c1-12)
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/kelumo/qt-web"
 prefix="$cache/$upstream-$key"
+if [ "${1:-}" = --cached ]; then
+    [ -e "$prefix/.complete" ]
+    exit
+fi
 if [ -e "$prefix/.complete" ]; then
     echo "$prefix"
     exit 0
 fi
+
+work=$(mkdir -p "${1:-$root/build-web/qt}" && cd "${1:-$root/build-web/qt}" && pwd)
+log="$work/build-qt.log"
 
 : >"$log"
 # shellcheck source=../lib/run-logged.sh

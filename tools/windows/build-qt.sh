@@ -12,44 +12,40 @@
 # build is WORK_DIR/build-qt.log.
 #
 # usage: tools/windows/build-qt.sh [WORK_DIR]
+#        tools/windows/build-qt.sh --cached   succeeds when the prefix is there
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
-work=$(mkdir -p "${1:-$root/build-windows/qt}" && cd "${1:-$root/build-windows/qt}" && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 toolchain="$here/mingw-w64-x86_64.cmake"
-log="$work/build-qt.log"
 
 version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 upstream=${version%%+*}
 host_cmake=$(dirname "$(dpkg -L qt6-base-dev | grep -m1 '/cmake/Qt6/Qt6Config.cmake$')")
 host_cmake=$(dirname "$host_cmake")
 
-# Qt Widgets, Gui, Core and Test, and nothing Kelumo does not use. The
-# tablet events need a header Debian's source leaves out; Direct2D stays on,
-# the DirectWrite font database links against it.
+# Qt Widgets, Gui, Core and Test, and nothing Kelumo does not use (the
+# shared list; the tablet events also need a header Debian's source leaves
+# out). Direct2D stays on, the DirectWrite font database links against it;
+# the second platform plugin that draws with Direct2D 1.1 is not built, nor
+# the Windows Vista style (the program draws in Fusion and the classic
+# Windows style).
+# shellcheck source=../lib/qt-features.sh
+. "$here/../lib/qt-features.sh"
 qt_options=(
+    "${qt_unused_features[@]}"
     -DCMAKE_BUILD_TYPE=Release
     -DBUILD_SHARED_LIBS=OFF
     -DQT_BUILD_EXAMPLES=OFF
     -DQT_BUILD_TESTS=OFF
     -DQT_BUILD_BENCHMARKS=OFF
     -DFEATURE_static_runtime=ON
-    -DFEATURE_sql=OFF
-    -DFEATURE_network=OFF
-    -DFEATURE_dbus=OFF
     -DFEATURE_opengl=OFF
     -DINPUT_opengl=no
     -DFEATURE_vulkan=OFF
-    -DFEATURE_printsupport=OFF
-    -DFEATURE_concurrent=OFF
-    -DFEATURE_xml=OFF
-    -DFEATURE_icu=OFF
-    -DFEATURE_zstd=OFF
-    -DFEATURE_jpeg=OFF
-    -DFEATURE_gif=OFF
-    -DFEATURE_tabletevent=OFF
+    -DFEATURE_direct2d1_1=OFF
+    -DFEATURE_style_windowsvista=OFF
     -DFEATURE_system_zlib=OFF
     -DFEATURE_system_pcre2=OFF
     -DFEATURE_system_harfbuzz=OFF
@@ -59,13 +55,20 @@ qt_options=(
     -DFEATURE_system_libb2=OFF
 )
 
-key=$(cat "$0" "$toolchain" "$here/../lib/qt-source.sh" | sha256sum | cut -c1-12)
+key=$(cat "$0" "$toolchain" "$here/../lib/qt-source.sh" "$here/../lib/qt-features.sh" | sha256sum | cut -c1-12)
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/kelumo/qt-windows"
 prefix="$cache/$upstream-$key"
+if [ "${1:-}" = --cached ]; then
+    [ -e "$prefix/.complete" ]
+    exit
+fi
 if [ -e "$prefix/.complete" ]; then
     echo "$prefix"
     exit 0
 fi
+
+work=$(mkdir -p "${1:-$root/build-windows/qt}" && cd "${1:-$root/build-windows/qt}" && pwd)
+log="$work/build-qt.log"
 
 : >"$log"
 # shellcheck source=../lib/run-logged.sh
