@@ -7,6 +7,8 @@
 #
 # usage: tools/test-hardening.sh [NORMAL_BUILD_DIR]   (the argument is not used)
 #   KELUMO_FUZZ_SECONDS   how long to fuzz (60; 0 skips fuzzing)
+#   KELUMO_SKIP_HARDENING=1   says so in one line and passes (CI's second
+#                         run, in a Debian 13 root, after this one ran here)
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -15,6 +17,11 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 # shellcheck source=lib/setup.sh
 source "$here/tools/lib/setup.sh"
+
+if [ "${KELUMO_SKIP_HARDENING:-0}" = 1 ]; then
+    skipped "the sanitizer build, its tests and fuzzing" "KELUMO_SKIP_HARDENING=1"
+    exit 0
+fi
 
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 stage "Configuring the sanitizer build in $build" \

@@ -7,7 +7,7 @@
 #   -o OUT_DIR   a host folder bind-mounted at /out inside the root, to get
 #                files out (default: build-trial/out-RELEASE in the repository)
 #   The command runs in /src/kelumo inside the root. KELUMO_FUZZ_SECONDS and
-#   KELUMO_SKIP_WINDOWS are passed on to it when they are set.
+#   the KELUMO_SKIP_* switches are passed on to it when they are set.
 #
 # The minimal root (debootstrap, variant minbase) comes from the mirror the
 # machine's apt uses and is made once per release and architecture, in
@@ -97,7 +97,7 @@ mount_in --bind "$out" "$root/out"
 
 # What a desktop session has; a minimal root sets no locale.
 environment=(HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin TERM="${TERM:-dumb}" LANG=C.UTF-8)
-for name in KELUMO_FUZZ_SECONDS KELUMO_SKIP_WINDOWS; do
+for name in KELUMO_FUZZ_SECONDS KELUMO_SKIP_WINDOWS KELUMO_SKIP_WEB KELUMO_SKIP_ARM64 KELUMO_SKIP_HARDENING; do
     if [ -n "${!name:-}" ]; then environment+=("$name=${!name}"); fi
 done
 echo "== $release: ${command[*]} (files in /out appear in $out)"
