@@ -52,6 +52,15 @@ std::uint64_t soakQuestions()
     return kDefaultQuestions;
 }
 
+// Large pastes of the paste soak: five, or KELUMO_SOAK_PASTES, at least
+// three, so that the first is followed by more than one.
+int soakPastes()
+{
+    if (const char *value = std::getenv("KELUMO_SOAK_PASTES"))
+        return std::max(3, std::atoi(value));
+    return 5;
+}
+
 // Growth of the heap in use that still counts as flat: a leak of a few dozen
 // bytes for each question would pass it several times over, while caches of
 // fonts and glyphs, once warm, move by a few tens of kilobytes.
@@ -526,10 +535,10 @@ TEST(Soak, OneLongRunStaysFlat)
 
 // Answers pasted into the decimal point exercise, 2 MB of digits each, are
 // judged and emptied by the pause; the memory they took goes with them, so
-// the fifth leaves the program where the first did.
+// the last leaves the program where the first did.
 TEST(Soak, LargePastedAnswersGiveTheirMemoryBack)
 {
-    constexpr int kPastes = 5;
+    const int pastes = soakPastes();
     constexpr qsizetype kDigits = 2 * 1024 * 1024;
     SeededRandom random(5);
     ScreenManager screens(random);
@@ -549,7 +558,7 @@ TEST(Soak, LargePastedAnswersGiveTheirMemoryBack)
     digits.squeeze();
 
     std::size_t afterFirst = 0;
-    for (int paste = 1; paste <= kPastes; ++paste) {
+    for (int paste = 1; paste <= pastes; ++paste) {
         QTest::keyClick(form->windowHandle(), Qt::Key_V, Qt::ControlModifier);
         ASSERT_EQ(form->text1()->text().size(), kDigits);
         kelumo::testing::press(form, Qt::Key_Return);
@@ -560,8 +569,8 @@ TEST(Soak, LargePastedAnswersGiveTheirMemoryBack)
             afterFirst = heapInUse();
     }
     const std::ptrdiff_t grown = growth(afterFirst, heapInUse());
-    EXPECT_EQ(form->scoreBoard().wrongAnswers(), unsigned(kPastes));
-    std::printf("[   HEAP   ] %d pastes of %lld digits, from the first to the last: %+td bytes\n", kPastes,
+    EXPECT_EQ(form->scoreBoard().wrongAnswers(), unsigned(pastes));
+    std::printf("[   HEAP   ] %d pastes of %lld digits, from the first to the last: %+td bytes\n", pastes,
                 static_cast<long long>(kDigits), grown);
     EXPECT_LT(grown, 4 * 1024 * 1024);
     screens.close(ScreenId::Form2);

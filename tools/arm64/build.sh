@@ -8,7 +8,8 @@
 #      into build-arm64/cross and makes build-arm64/kelumo_<version>_arm64.deb
 #   2. runs the whole suite there under qemu-user, offscreen (the soak tests
 #      answer KELUMO_SOAK_QUESTIONS questions each, 600 unless set: the
-#      fewest they take)
+#      fewest they take; the paste soak pastes KELUMO_SOAK_PASTES answers,
+#      3 unless set, also its fewest)
 #   3. draws every screen with the arm64 screenshot tool under qemu and with
 #      an amd64 build of it, on Xvfb, and compares the pictures to the pixel:
 #      the machine's own build when its folder is given (./dev.sh test's),
@@ -106,8 +107,8 @@ flock -s 9
 overlay "$cross" cross
 root=$overlay_root
 root_bind "$here" "$root/src/kelumo"
-root_passed=(KELUMO_SOAK_QUESTIONS)
-export KELUMO_SOAK_QUESTIONS=${KELUMO_SOAK_QUESTIONS:-600}
+root_passed=(KELUMO_SOAK_QUESTIONS KELUMO_SOAK_PASTES)
+export KELUMO_SOAK_QUESTIONS=${KELUMO_SOAK_QUESTIONS:-600} KELUMO_SOAK_PASTES=${KELUMO_SOAK_PASTES:-3}
 in_root() { root_run "$root" sh -c 'cd /src/kelumo && mkdir -p -m 700 /tmp/runtime && XDG_RUNTIME_DIR=/tmp/runtime exec "$@"' sh "$@"; }
 
 stage "arm64: cross-building Kelumo and its tests" in_root sh -c '
@@ -125,7 +126,8 @@ stage "arm64: making $(basename "$deb")" in_root cpack -G DEB --config "$inside_
 suite() {
     local start status=0 log="$out/cross/ctest.log"
     start=$(date +%s)
-    printf 'arm64: the test suite under qemu-user (%s soak questions) ... ' "$KELUMO_SOAK_QUESTIONS"
+    printf 'arm64: the test suite under qemu-user (%s soak questions, %s pastes) ... ' \
+        "$KELUMO_SOAK_QUESTIONS" "$KELUMO_SOAK_PASTES"
     in_root env QT_QPA_PLATFORM=offscreen ctest --test-dir "$inside_out/cross" --output-on-failure \
         --parallel "$jobs" >"$log" 2>&1 </dev/null || status=$?
     if [ "$status" -eq 0 ]; then

@@ -18,7 +18,12 @@ export WINEPREFIX=$prefix WINEDEBUG=-all WINEARCH=win64
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 wine=${KELUMO_WINE:-/usr/lib/wine/wine64}
 rm -rf "$prefix"
-"$wine" wineboot --init >/dev/null 2>&1
+# What Wine says goes to the caller's log only when it fails.
+if ! "$wine" wineboot --init >"$prefix.log" 2>&1; then
+    echo "wineboot could not make the prefix $prefix:" >&2
+    cat "$prefix.log" >&2
+    exit 1
+fi
 "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 "$wine" reg add 'HKCU\Software\Wine\DllOverrides' /v winemenubuilder.exe /t REG_SZ /d '' /f >/dev/null 2>&1
 /usr/lib/wine/wineserver -w
