@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The browser build and its tests: installs what it needs from Debian
 # (tools/deps/web.txt), builds the static Qt for WebAssembly once per machine,
-# builds the site, the floor and the engine's tests for WebAssembly
+# builds the site and the engine's tests for WebAssembly
 # (tools/web/build.sh), runs the engine's tests under Node and the black box
 # of the site in a headless Chromium (tools/web/blackbox.py). One line per
 # stage; a failing stage prints the end of its log.
@@ -45,7 +45,7 @@ else
     qt_title="built once per machine, about $((3 + 40 / $(nproc 2>/dev/null || echo 2))) min"
 fi
 stage "Browser: static Qt 6.4 for WebAssembly ($qt_title)" "$here/tools/web/build-qt.sh" "$out/qt"
-stage "Browser: the site, the floor and the engine's tests for WebAssembly" \
+stage "Browser: the site and the engine's tests for WebAssembly" \
     env KELUMO_WEB_BUILD_DIR="$out" KELUMO_WEB_TESTS=ON "$here/tools/web/build.sh"
 stage "Browser: the engine's tests under Node (32-bit size_t)" engine_tests
 stage "Browser: black box of the site in headless Chromium" \

@@ -6,8 +6,9 @@
 # OUT is build-web/ beside the sources unless KELUMO_WEB_BUILD_DIR says
 # otherwise. The static Qt it links is built once per machine
 # (tools/web/build-qt.sh). With KELUMO_WEB_TESTS=ON the engine's tests are
-# built for WebAssembly too (OUT/drill-tests, run under Node by ctest), and
-# the floor program of the start-up figures (OUT/floor-site).
+# built for WebAssembly too (OUT/drill-tests, run under Node by ctest); with
+# KELUMO_WEB_FLOOR=ON the floor program of the start-up figures
+# (OUT/floor-site, for tools/web/figures.py).
 #
 # usage: tools/web/build.sh
 set -euo pipefail
@@ -18,6 +19,7 @@ out=${KELUMO_WEB_BUILD_DIR:-$root/build-web}
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -le 8 ] || jobs=8
 tests=${KELUMO_WEB_TESTS:-OFF}
+floor=${KELUMO_WEB_FLOOR:-OFF}
 toolchain=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
 mkdir -p "$out"
 log="$out/build.log"
@@ -40,7 +42,7 @@ run "$qt/bin/qt-cmake" -S "$root" -B "$out/kelumo" -G Ninja \
     -DKELUMO_BUILD_TESTS=OFF \
     -DKELUMO_BUILD_BENCHMARKS=OFF \
     -DKELUMO_BUILD_PACKAGING=OFF \
-    -DKELUMO_BUILD_FLOOR="$tests"
+    -DKELUMO_BUILD_FLOOR="$floor"
 run cmake --build "$out/kelumo" --parallel "$jobs"
 
 # The page and what it loads. The page is told the program's size, which
@@ -55,8 +57,10 @@ site() {
 }
 site kelumo "$out/kelumo/app" "$out/site"
 
-if [ "$tests" = ON ]; then
+if [ "$floor" = ON ]; then
     site kelumo_floor "$out/kelumo/bench/floor" "$out/floor-site"
+fi
+if [ "$tests" = ON ]; then
     run cmake -S "$here/drill-tests" -B "$out/drill-tests" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release \
