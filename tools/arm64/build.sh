@@ -9,7 +9,9 @@
 #   2. runs the whole suite there under qemu-user, offscreen (the soak tests
 #      answer KELUMO_SOAK_QUESTIONS questions each, 600 unless set: the
 #      fewest they take; the paste soak pastes KELUMO_SOAK_PASTES answers,
-#      3 unless set, also its fewest)
+#      3 unless set, also its fewest; the X11 tests once, without a window
+#      manager: their runs under one, x11.managed.*, try the same code with
+#      openbox, which the machine's own suite does)
 #   3. draws every screen with the arm64 screenshot tool under qemu and with
 #      an amd64 build of it, on Xvfb, and compares the pictures to the pixel:
 #      the machine's own build when its folder is given (./dev.sh test's),
@@ -126,10 +128,10 @@ stage "arm64: making $(basename "$deb")" in_root cpack -G DEB --config "$inside_
 suite() {
     local start status=0 log="$out/cross/ctest.log"
     start=$(date +%s)
-    printf 'arm64: the test suite under qemu-user (%s soak questions, %s pastes) ... ' \
+    printf 'arm64: the test suite under qemu-user (%s soak questions, %s pastes, no window manager) ... ' \
         "$KELUMO_SOAK_QUESTIONS" "$KELUMO_SOAK_PASTES"
     in_root env QT_QPA_PLATFORM=offscreen ctest --test-dir "$inside_out/cross" --output-on-failure \
-        --parallel "$jobs" >"$log" 2>&1 </dev/null || status=$?
+        --exclude-regex '^x11\.managed\.' --parallel "$jobs" >"$log" 2>&1 </dev/null || status=$?
     if [ "$status" -eq 0 ]; then
         echo "$(grep -E '^[0-9]+% tests passed' "$log") in $(($(date +%s) - start)) s"
         return 0
