@@ -12,7 +12,8 @@
 # The minimal root (debootstrap, variant minbase) comes from the mirror the
 # machine's apt uses and is made once per release and architecture, in
 # ~/.cache/kelumo/debootstrap/; each trial works on a copy of it, which is
-# removed afterwards. Needs root (debootstrap, chroot, mount).
+# removed afterwards, and keeps the packages apt downloads there for the next
+# one. Needs root (debootstrap, chroot, mount).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -94,6 +95,11 @@ mount_in --rbind /dev "$root/dev"
 mount --make-rslave "$root/dev"
 mount_in -t tmpfs tmpfs "$root/tmp"
 mount_in --bind "$out" "$root/out"
+# The packages apt downloads are kept for the next trial of the release;
+# each trial installs them afresh.
+archives="$(dirname "$base")/$(basename "$base" -minbase)-archives"
+mkdir -p "$archives/partial"
+mount_in --bind "$archives" "$root/var/cache/apt/archives"
 
 # What a desktop session has; a minimal root sets no locale.
 environment=(HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin TERM="${TERM:-dumb}" LANG=C.UTF-8)
