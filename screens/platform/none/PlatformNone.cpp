@@ -12,6 +12,14 @@ void Platform::chooseWindowSystem()
 {
 }
 
+void Platform::startLoadingFonts()
+{
+}
+
+void Platform::fontsLoaded()
+{
+}
+
 QString Platform::noWindowSystemLine()
 {
     const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");

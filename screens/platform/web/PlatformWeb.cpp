@@ -128,6 +128,14 @@ void Platform::chooseWindowSystem()
 {
 }
 
+void Platform::startLoadingFonts()
+{
+}
+
+void Platform::fontsLoaded()
+{
+}
+
 QString Platform::noWindowSystemLine()
 {
     return QStringLiteral("Kelumo found no place in the page to draw its screens on.");
