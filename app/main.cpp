@@ -13,10 +13,8 @@ int main(int, char *argv[])
     static int qtArgc = 1;
 
     kelumo::chooseWindowSystem();
-    kelumo::Platform::startLoadingFonts();
     QApplication application(qtArgc, qtArgv);
     kelumo::windowSystemOpened();
-    kelumo::Platform::fontsLoaded();
     kelumo::setUpApplication(application);
 
     kelumo::ClockSeededRandom random;

@@ -23,13 +23,6 @@ public:
     // system Qt is to open where the environment leaves a choice.
     static void chooseWindowSystem();
 
-    // Start-up, before the application object exists: begins reading the
-    // system's font configuration, beside Qt's opening of the window system,
-    // where that takes long enough to be worth it; fontsLoaded() waits for
-    // it, once the window system is open and before any text is laid out.
-    static void startLoadingFonts();
-    static void fontsLoaded();
-
     // The one line that says what the program needs and what it tried, when
     // Qt opened no window system.
     static QString noWindowSystemLine();

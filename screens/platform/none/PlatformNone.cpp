@@ -12,14 +12,6 @@ void Platform::chooseWindowSystem()
 {
 }
 
-void Platform::startLoadingFonts()
-{
-}
-
-void Platform::fontsLoaded()
-{
-}
-
 QString Platform::noWindowSystemLine()
 {
     const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");

@@ -128,14 +128,6 @@ void Platform::chooseWindowSystem()
 {
 }
 
-void Platform::startLoadingFonts()
-{
-}
-
-void Platform::fontsLoaded()
-{
-}
-
 QString Platform::noWindowSystemLine()
 {
     return QStringLiteral("Kelumo found no place in the page to draw its screens on.");

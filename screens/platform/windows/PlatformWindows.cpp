@@ -37,14 +37,6 @@ void Platform::chooseWindowSystem()
     // Windows has one.
 }
 
-void Platform::startLoadingFonts()
-{
-}
-
-void Platform::fontsLoaded()
-{
-}
-
 QString Platform::noWindowSystemLine()
 {
     const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");

@@ -10,7 +10,6 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <QtWidgets/QWidget>
 
-#include <fontconfig/fontconfig.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -18,8 +17,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace kelumo {
@@ -298,34 +295,6 @@ void Platform::chooseWindowSystem()
     // each failed try when there is no Wayland display of its own.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && qEnvironmentVariableIsSet("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
-}
-
-namespace {
-
-std::thread &fontLoader()
-{
-    static std::thread loader;
-    return loader;
-}
-
-} // namespace
-
-void Platform::startLoadingFonts()
-{
-    // Fontconfig reads its configuration and caches the first time it is
-    // asked for a font: a tenth of the way to the first frame, which the
-    // connection to the X server need not wait for.
-    try {
-        fontLoader() = std::thread([] { FcInit(); });
-    } catch (const std::system_error &) {
-        // Without a thread, Qt reads it when it first needs it.
-    }
-}
-
-void Platform::fontsLoaded()
-{
-    if (fontLoader().joinable())
-        fontLoader().join();
 }
 
 QString Platform::noWindowSystemLine()
