@@ -56,7 +56,12 @@ Screen *ScreenManager::create(ScreenId id)
     switch (id) {
     case ScreenId::Form1: {
         auto *splash = new Form1(m_scale);
-        connect(splash, &Form1::menuDue, this, [this] { navigate(ScreenId::Form1, ScreenId::Form5); });
+        // The splash is never shown again: its window goes back at once.
+        connect(splash, &Form1::menuDue, this, [this] {
+            navigate(ScreenId::Form1, ScreenId::Form5);
+            if (Screen *shown = m_screens[indexOf(ScreenId::Form1)])
+                shown->hideForGood();
+        });
         screen = splash;
         break;
     }

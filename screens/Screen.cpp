@@ -210,6 +210,12 @@ void Screen::present()
     activateWindow();
 }
 
+void Screen::hideForGood()
+{
+    hide();
+    destroy();
+}
+
 Label *Screen::label(const char *name) const
 {
     return findChild<Label *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);

@@ -53,6 +53,10 @@ public:
     // Shows the window and makes it the active window.
     void present();
 
+    // Hides a screen that will not be shown again: it stays open, and its
+    // native window and drawing surface go back to the window system.
+    void hideForGood();
+
     Label *label(const char *name) const;
     ClickableLabel *clickableLabel(const char *name) const;
 

@@ -42,6 +42,10 @@ TEST_F(Shell, SplashTimerOpensTheMenuThenHidesItselfOnce)
     ASSERT_NE(screen(ScreenId::Form5), nullptr);
     EXPECT_TRUE(screen(ScreenId::Form5)->isVisible());
     EXPECT_FALSE(splash->isVisible());
+    // Open, but without a native window or drawing surface of its own.
+    EXPECT_EQ(screen(ScreenId::Form1), splash);
+    EXPECT_EQ(splash->windowHandle(), nullptr);
+    EXPECT_EQ(splash->backingStore(), nullptr);
     EXPECT_FALSE(splash->timer1().isActive());
     EXPECT_TRUE(menuShownFirst);
     EXPECT_EQ(finished.count(), 0);

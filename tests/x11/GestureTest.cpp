@@ -171,6 +171,31 @@ QPoint centreOf(const QWidget *widget)
     return widget->mapToGlobal(widget->rect().center());
 }
 
+// Which windows the X server has under the pointer, from the root down,
+// beside the window of the control the pointer was meant to be over: for
+// the message of a failed wait.
+std::string underPointer(const QWidget &over)
+{
+    std::ostringstream out;
+    xcb_window_t window = xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
+    out << "the X server has the pointer";
+    while (window != XCB_NONE) {
+        xcb_query_pointer_reply_t *reply =
+            xcb_query_pointer_reply(connection(), xcb_query_pointer(connection(), window), nullptr);
+        if (!reply)
+            break;
+        out << " in 0x" << std::hex << window << std::dec << " at " << reply->win_x << ',' << reply->win_y;
+        window = reply->child;
+        std::free(reply);
+    }
+    const QWidget *top = over.window();
+    const QRect frame = top->geometry();
+    out << "; the control's window is 0x" << std::hex << top->winId() << std::dec << ", " << frame.width() << 'x'
+        << frame.height() << '+' << frame.x() << '+' << frame.y() << (top->isVisible() ? " shown" : " hidden")
+        << ", the program has the pointer at " << QCursor::pos().x() << ',' << QCursor::pos().y();
+    return out.str();
+}
+
 // Puts the pointer at a place of the desktop and waits until the program
 // knows it there and, if given, over the control: the X server has told
 // the program that the pointer entered the control's window.
@@ -196,7 +221,7 @@ void pointTo(FakeInput &input, QPoint at, const QWidget *over = nullptr)
         within = !within;
         ASSERT_TRUE(input.done());
     }
-    ASSERT_TRUE(over->underMouse()) << "the pointer is not over the control";
+    ASSERT_TRUE(over->underMouse()) << "the pointer is not over the control: " << underPointer(*over);
 }
 
 // `count` clicks of the left button at one place of the desktop, `gap`
