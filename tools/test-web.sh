@@ -41,8 +41,8 @@ engine_tests() {
 if "$here/tools/web/build-qt.sh" --cached; then
     qt_title="cached"
 else
-    # Measured: 8 min on 8 cores.
-    qt_title="built once per machine, about $((3 + 40 / $(nproc 2>/dev/null || echo 2))) min"
+    # Measured: 9 min on 2 cores, 6.5 on 8 busy ones.
+    qt_title="built once per machine, about $((3 + 13 / $(nproc 2>/dev/null || echo 2))) min"
 fi
 stage "Browser: static Qt 6.4 for WebAssembly ($qt_title)" "$here/tools/web/build-qt.sh" "$out/qt"
 stage "Browser: the site and the engine's tests for WebAssembly" \

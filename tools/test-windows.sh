@@ -56,8 +56,8 @@ run_suite() {
 if "$here/tools/windows/build-qt.sh" --cached; then
     qt_title="cached"
 else
-    # Measured: 8 min on 15 cores, 27 on 2.
-    qt_title="built once per machine, about $((5 + 45 / $(nproc 2>/dev/null || echo 2))) min"
+    # Measured: 16 min on 2 cores, 5.5 on 13 busy ones.
+    qt_title="built once per machine, about $((3 + 26 / $(nproc 2>/dev/null || echo 2))) min"
 fi
 stage "Windows: static Qt 6.4 for x86_64-w64-mingw32 ($qt_title)" "$here/tools/windows/build-qt.sh" "$out/qt"
 stage "Windows: cross-build, installer and zip" env KELUMO_WINDOWS_BUILD_DIR="$out" KELUMO_WINDOWS_TESTS=ON \
