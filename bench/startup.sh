@@ -130,6 +130,10 @@ for row in "start to window mapped (ms):1" "start to splash painted (ms):2" "RSS
     k=$(median_of "$c" "$work/kelumo.txt") f=$(median_of "$c" "$work/floor.txt")
     printf '%-28s %10s %10s %10s\n' "$name" "$k" "$f" "$(ratio "$k" "$f")"
 done
+# The two programs start in turns: the ratio within each turn, whose median
+# a machine's slow swings (other work, the host's clock) move less.
+printf '%-28s %10s %10s %10s\n' "painted, ratio of each turn" "" "" \
+    "$(paste -d' ' "$work/kelumo.txt" "$work/floor.txt" | awk '{print $2 / $6}' | median | xargs printf '%.2f')"
 
 # Idle: the menu, then each exercise opened from it and waiting for an
 # answer, then the floor. A menu entry is clicked at the centre of its
