@@ -57,10 +57,9 @@ Screen *ScreenManager::create(ScreenId id)
     case ScreenId::Form1: {
         auto *splash = new Form1(m_scale);
         // The splash is never shown again: its window goes back at once.
-        connect(splash, &Form1::menuDue, this, [this] {
-            navigate(ScreenId::Form1, ScreenId::Form5);
-            if (Screen *shown = m_screens[indexOf(ScreenId::Form1)])
-                shown->hideForGood();
+        connect(splash, &Form1::menuDue, this, [this, splash] {
+            open(ScreenId::Form5);
+            splash->hideForGood();
         });
         screen = splash;
         break;

@@ -13,7 +13,9 @@
 #      manager: their runs under one, x11.managed.*, try the same code with
 #      openbox, which the machine's own suite does)
 #   3. draws every screen with the arm64 screenshot tool under qemu and with
-#      an amd64 build of it, on Xvfb, and compares the pictures to the pixel:
+#      an amd64 build of it, each on the project's X server starter
+#      (tools/screenshots.sh, tools/lib/xvfb.sh: Xvfb -noreset), and
+#      compares the pictures to the pixel:
 #      the machine's own build when its folder is given (./dev.sh test's),
 #      else one made in the root
 #   4. installs the package with apt in a fresh arm64-enabled Debian 12 root
