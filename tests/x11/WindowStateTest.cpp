@@ -8,9 +8,12 @@
 
 #include <xcb/xcb.h>
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -80,6 +83,23 @@ public:
     {
         const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, &mask);
+        sync();
+    }
+
+    // What a client sends to withdraw its window (ICCCM 4.1.4), sent here
+    // for the program: the window manager lets the window go.
+    void withdraw(xcb_window_t window)
+    {
+        // Events go out 32 bytes long.
+        union {
+            xcb_unmap_notify_event_t unmap;
+            char bytes[32];
+        } event {};
+        event.unmap.response_type = XCB_UNMAP_NOTIFY;
+        event.unmap.event = root();
+        event.unmap.window = window;
+        xcb_send_event(m_connection, 0, root(),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, event.bytes);
         sync();
     }
 
@@ -220,34 +240,99 @@ TEST_F(UnmanagedWindowState, WrittenWhileUnmappedOnly)
     }
 }
 
-// Under a window manager (openbox) the state it keeps for a shown screen
-// holds both skip states, also when the screen is shown again at once
-// after it was hidden: the window manager takes the state off the window
-// it withdraws, after the program has written it for the next show.
+// Under a window manager (openbox) a shown screen is managed, mapped and
+// kept with both skip states: after the window manager let it go, when it is
+// shown again at once after it was hidden (the window manager takes the state
+// off the window it withdraws, after the program has written it for the next
+// show), and when the window manager lets go of it while it is shown, as it
+// does when a hide and a show in quick succession reach it as a withdrawal
+// after it mapped the window again; and when the window manager takes its
+// time, as on a busy machine: it is stopped for 4 s.
 using ManagedWindowState = OnTheServer;
+
+// A process stopped for as long as this lives (none for 0).
+class HeldUp
+{
+public:
+    explicit HeldUp(pid_t pid) : m_pid(pid)
+    {
+        if (m_pid > 0) {
+            EXPECT_EQ(kill(m_pid, SIGSTOP), 0);
+        }
+    }
+    ~HeldUp()
+    {
+        if (m_pid > 0)
+            kill(m_pid, SIGCONT);
+    }
+    HeldUp(const HeldUp &) = delete;
+    HeldUp &operator=(const HeldUp &) = delete;
+
+private:
+    pid_t m_pid;
+};
 
 TEST_F(ManagedWindowState, HoldsTheSkipStates)
 {
     ASSERT_TRUE(observer.windowManagerRuns());
+    enum How { AfterLetGo, AtOnce, LetGoWhileShown, AtOnceWhileBusy };
     const struct
     {
         const char *what;
-        bool atOnce;
-    } cases[] = {{"shown after the window manager let it go", false}, {"shown again at once", true}};
+        How how;
+    } cases[] = {{"shown after the window manager let it go", AfterLetGo},
+                 {"shown again at once", AtOnce},
+                 {"let go by the window manager while shown", LetGoWhileShown},
+                 {"shown again at once while the window manager is busy", AtOnceWhileBusy}};
+    const char *named = std::getenv("KELUMO_WINDOW_MANAGER_PID");
+    const pid_t manager = named ? static_cast<pid_t>(std::atol(named)) : 0;
+    ASSERT_GT(manager, 0) << "x-session.sh names the window manager";
     ASSERT_NO_FATAL_FAILURE(openExercise());
+    const xcb_window_t shown = idOf(exercise());
+    observer.listenTo(shown);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        for (int trip = 0; trip < 3; ++trip) {
-            if (c.atOnce) {
+        // A few trips each; the busy window manager's 4 s once.
+        for (int trip = 0; trip < (c.how == AtOnceWhileBusy ? 1 : 3); ++trip) {
+            observer.events();
+            switch (c.how) {
+            case AfterLetGo:
+                ASSERT_NO_FATAL_FAILURE(backToMenu());
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !observer.manages(shown); }, kPatience));
+                ASSERT_NO_FATAL_FAILURE(openExercise());
+                break;
+            case AtOnce:
+            case AtOnceWhileBusy:
+            {
+                const HeldUp busy(c.how == AtOnceWhileBusy ? manager : 0);
                 // Home and back again before the window manager has seen the exercise go.
                 exercise()->clickableLabel("Label7")->activate();
                 menu()->clickableLabel(menuEntryFor(ScreenId::Form2))->activate();
-            } else {
-                ASSERT_NO_FATAL_FAILURE(backToMenu());
-                ASSERT_TRUE(QTest::qWaitFor([&] { return !observer.manages(idOf(exercise())); }, kPatience));
-                ASSERT_NO_FATAL_FAILURE(openExercise());
+                if (c.how == AtOnceWhileBusy)
+                    QTest::qWait(4000);
+                break;
             }
-            const xcb_window_t shown = idOf(exercise());
+            case LetGoWhileShown:
+                observer.withdraw(shown);
+                break;
+            }
+            ASSERT_EQ(idOf(exercise()), shown);
+            ASSERT_TRUE(exercise()->isVisible());
+            // The window manager has taken the window back: it was unmapped
+            // and is mapped again.
+            bool unmapped = false, mappedAgain = false;
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    for (const Observer::Event &event : observer.events()) {
+                        if (event.window == shown && event.what == Observer::Event::Unmapped)
+                            unmapped = true;
+                        else if (event.window == shown && event.what == Observer::Event::Mapped && unmapped)
+                            mappedAgain = true;
+                    }
+                    return mappedAgain;
+                },
+                kPatience))
+                << (unmapped ? "the window manager never showed the exercise again" : "the exercise was never unmapped");
             ASSERT_TRUE(QTest::qWaitFor([&] { return observer.manages(shown); }, kPatience));
             const auto count = [&](const char *state) { return observer.countOfState(shown, state); };
             EXPECT_TRUE(QTest::qWaitFor(

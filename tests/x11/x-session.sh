@@ -32,6 +32,7 @@ xvfb_start "$work" "${KELUMO_X_SCREEN:-1280x1024x24}" || exit 1
 server=$xvfb_pid
 
 if [ "$window_manager" = yes ]; then
+    # Named to the command (KELUMO_WINDOW_MANAGER_PID), which may hold it up.
     for _ in 1 2 3; do
         XDG_CONFIG_HOME="$work" openbox --sm-disable >"$work/manager.log" 2>&1 &
         manager=$!
@@ -48,6 +49,7 @@ if [ "$window_manager" = yes ]; then
         cat "$work/manager.log" >&2
         exit 1
     fi
+    export KELUMO_WINDOW_MANAGER_PID=$manager
 fi
 
 export QT_QPA_PLATFORM=xcb

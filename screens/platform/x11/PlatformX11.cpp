@@ -3,7 +3,6 @@
 #include <QtCore/QAbstractNativeEventFilter>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
-#include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPlatformSurfaceEvent>
 #include <QtGui/QWindow>
@@ -61,15 +60,6 @@ bool isMapped(xcb_connection_t *connection, xcb_window_t id)
     const bool mapped = reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
     std::free(reply);
     return mapped;
-}
-
-bool isViewable(xcb_connection_t *connection, xcb_window_t id)
-{
-    const auto cookie = xcb_get_window_attributes(connection, id);
-    xcb_get_window_attributes_reply_t *reply = xcb_get_window_attributes_reply(connection, cookie, nullptr);
-    const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
-    std::free(reply);
-    return viewable;
 }
 
 // While a window is unmapped its state is the client's to write: the window
@@ -131,69 +121,108 @@ void requestSkipStates(xcb_connection_t *connection, xcb_window_t id)
                    reinterpret_cast<const char *>(&message));
 }
 
-// Asks once more when a shown window is first exposed: a window manager
-// that was still letting go of the window when its state was written (it
-// takes the state off a window it withdraws) has taken it over by then.
-class SkipRequest final : public QObject
+// The state the window manager keeps for a window it manages (ICCCM's
+// WM_STATE): normal or iconic while it has the window, none once it has
+// let it go.
+enum class Managed { No, Normal, Iconic };
+
+Managed managedState(xcb_connection_t *connection, xcb_window_t id, xcb_atom_t wmState)
+{
+    Managed managed = Managed::No;
+    const auto cookie = xcb_get_property(connection, 0, id, wmState, wmState, 0, 2);
+    if (xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr)) {
+        if (reply->format == 32 && xcb_get_property_value_length(reply) >= 4) {
+            const std::uint32_t state = *static_cast<const std::uint32_t *>(xcb_get_property_value(reply));
+            managed = state == 1 ? Managed::Normal : state == 3 ? Managed::Iconic : Managed::No;
+        }
+        std::free(reply);
+    }
+    return managed;
+}
+
+// Follows what the window manager does with the screens shown, through the
+// WM_STATE it writes on each window it takes over and takes off each window
+// it lets go:
+// - once it has taken a screen's window over, the skip states are asked for
+//   again if it keeps them not: it takes them off a window it withdraws, and
+//   may do so after the program wrote them for the next show;
+// - when it lets go of a window that the program still shows (a hide and a
+//   show in quick succession may reach it as a withdrawal after it mapped the
+//   window again), the window is mapped once more, which hands it to the
+//   window manager anew. Without it the pupil would be left with no screen.
+// A minimized window is left to the window manager.
+class WindowManagerWatch final : public QObject, public QAbstractNativeEventFilter
 {
 public:
-    static void dueOn(QWindow &window)
+    static WindowManagerWatch &instance()
     {
-        SkipRequest *request = nullptr;
-        for (QObject *child : window.children()) {
-            if ((request = dynamic_cast<SkipRequest *>(child)))
-                break;
+        static QPointer<WindowManagerWatch> watch;
+        if (!watch) {
+            watch = new WindowManagerWatch;
+            watch->setParent(qApp);
+            qApp->installNativeEventFilter(watch);
         }
-        if (!request)
-            request = new SkipRequest(window);
-        request->m_due = true;
+        return *watch;
     }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+    void follow(QWindow &window)
     {
-        auto *window = static_cast<QWindow *>(watched);
-        if (event->type() == QEvent::Expose && m_due && window->isExposed()) {
-            m_due = false;
-            m_checks = 0;
-            check();
+        std::erase_if(m_followed, [](const QPointer<QWindow> &w) { return !w; });
+        if (std::find(m_followed.begin(), m_followed.end(), &window) == m_followed.end())
+            m_followed.emplace_back(&window);
+    }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+        if (property->atom != m_wmState)
+            return false;
+        for (const QPointer<QWindow> &window : m_followed) {
+            if (window && window->handle() && static_cast<xcb_window_t>(window->winId()) == property->window) {
+                // Looked at once Qt is done with the event: what the window
+                // manager left by then counts, not what this notice says.
+                QMetaObject::invokeMethod(this, [this, window] { check(window); }, Qt::QueuedConnection);
+                break;
+            }
         }
-        return QObject::eventFilter(watched, event);
+        return false;
     }
 
 private:
-    explicit SkipRequest(QWindow &window) : QObject(&window)
+    WindowManagerWatch()
     {
-        window.installEventFilter(this);
-        m_check.setSingleShot(true);
-        m_check.setInterval(250);
-        connect(&m_check, &QTimer::timeout, this, &SkipRequest::check);
+        if (xcb_connection_t *x = connection())
+            m_wmState = atom(x, "WM_STATE");
     }
 
-    // Qt may take the window as exposed again before the window manager has
-    // taken it back; the request is made once the manager shows the window,
-    // and again while the state is missing then, for a few seconds at most.
-    void check()
+    void check(QWindow *window)
     {
-        auto *window = static_cast<QWindow *>(parent());
         xcb_connection_t *x = connection();
-        if (!x || !window->isVisible())
+        if (!x || !window || !window->handle() || !window->isVisible())
             return;
         const auto id = static_cast<xcb_window_t>(window->winId());
-        const bool viewable = isViewable(x, id);
-        if (viewable && hasSkipStates(x, id) && m_checks > 0)
-            return;
-        if (viewable) {
-            requestSkipStates(x, id);
-            xcb_flush(x);
+        switch (managedState(x, id, m_wmState)) {
+        case Managed::Normal:
+            if (!hasSkipStates(x, id))
+                requestSkipStates(x, id);
+            break;
+        case Managed::No:
+            if (!isMapped(x, id))
+                xcb_map_window(x, id);
+            break;
+        case Managed::Iconic:
+            break;
         }
-        if (++m_checks < 12)
-            m_check.start();
+        xcb_flush(x);
     }
 
-    bool m_due = false;
-    int m_checks = 0;
-    QTimer m_check;
+    xcb_atom_t m_wmState = XCB_ATOM_NONE;
+    std::vector<QPointer<QWindow>> m_followed;
 };
 
 // Watches the X server's notices of destroyed windows for the native windows
@@ -322,12 +351,11 @@ void Platform::keepOutOfTaskbar(QWidget &window)
     if (!x)
         return;
     const auto id = static_cast<xcb_window_t>(window.winId());
-    if (isMapped(x, id)) {
+    if (isMapped(x, id))
         requestSkipStates(x, id);
-    } else {
+    else
         writeSkipStates(x, id);
-        SkipRequest::dueOn(*window.windowHandle());
-    }
+    WindowManagerWatch::instance().follow(*window.windowHandle());
     xcb_flush(x);
 }
 
