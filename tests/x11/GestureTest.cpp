@@ -282,8 +282,6 @@ private:
     int m_count = 0;
 };
 
-// Whether the program knows the window where the X server has it: a window
-// manager that takes a window over tells the program its place only later.
 // Mapped, and so are all its ancestors: a window manager has shown it.
 bool viewable(const QWidget &window)
 {
@@ -294,8 +292,15 @@ bool viewable(const QWidget &window)
     return shown;
 }
 
+// Whether the program knows the window where the X server has it, once
+// shown: a window manager that takes a window over tells the program its
+// place only later, and may have the window where the program believes it
+// (at the corner of the desktop, in a frame not yet placed) before it
+// places and shows it.
 bool placed(const QWidget &window)
 {
+    if (!viewable(window))
+        return false;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
     const auto cookie = xcb_translate_coordinates(connection(), static_cast<xcb_window_t>(window.winId()), root, 0, 0);
     xcb_translate_coordinates_reply_t *reply = xcb_translate_coordinates_reply(connection(), cookie, nullptr);
