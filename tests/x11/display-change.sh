@@ -6,7 +6,7 @@
 #
 # usage: display-change.sh KELUMO [RUNNER...]   (run through x-session.sh, 1280x1024)
 #   RUNNER    if given, runs KELUMO (an emulator for a cross build)
-set -euo pipefail
+set -Eeuo pipefail
 
 kelumo=$1
 shift
@@ -20,9 +20,10 @@ trap cleanup EXIT
 
 fail() {
     echo "display-change: $*" >&2
-    cat "$work/stderr" >&2
+    cat "$work/stderr" >&2 2>/dev/null || true
     exit 1
 }
+trap 'fail "line $LINENO failed (status $?)"' ERR
 
 output=$(xrandr | awk '$2 == "connected" { print $1; exit }')
 [ -n "$output" ] || fail "the X server names no output"
@@ -38,11 +39,13 @@ desktop() {
     xrandr --output "$output" --mode "$name"
 }
 
-# The visible window of the program, as "WIDTHxHEIGHT+X+Y".
+# The visible window of the program, as "WIDTHxHEIGHT+X+Y". A window found
+# may be gone when asked about (the splash gives its window back once the
+# menu is shown): it is left out.
 geometry() {
     local id
-    for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-        xwininfo -id "$id" 2>/dev/null | awk '
+    for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
+        { xwininfo -id "$id" 2>/dev/null || true; } | awk '
             /Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
             /Width:/ { w = $2 } /Height:/ { h = $2 }
             END { if (w > 1) printf "%dx%d+%d+%d\n", w, h, x, y }'
