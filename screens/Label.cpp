@@ -1,6 +1,7 @@
 #include "screens/Label.h"
 
 #include <QtGui/QMouseEvent>
+#include <QtWidgets/QStyle>
 
 #include <algorithm>
 
@@ -37,8 +38,11 @@ Label::Label(const Control &design, double scale, QWidget *parent)
 
 void Label::setScale(const Control &design, double scale)
 {
-    m_designRect = twipsToPixels(design.left, design.top, design.width, design.height, scale);
+    const QRect rect = twipsToPixels(design.left, design.top, design.width, design.height, scale);
     const QFont font = designFont(design.points, scale);
+    if (rect == m_designRect && font.pixelSize() == m_designPixelSize)
+        return;
+    m_designRect = rect;
     m_designPixelSize = font.pixelSize();
     setFont(font);
     fitToText();
@@ -58,18 +62,29 @@ void Label::setFontScale(double factor)
     fitToText();
 }
 
+// The size hint of a plain line of text without margins or indent, laid out
+// once: QLabel's own hint lays the line out three times over.
+QSize Label::lineSize() const
+{
+    ensurePolished();
+    const Qt::LayoutDirection direction = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    const int flags = int(QStyle::visualAlignment(direction, alignment())) & ~(Qt::AlignVCenter | Qt::AlignHCenter);
+    const QRect line = fontMetrics().boundingRect(0, 0, 2000, 2000, flags, text());
+    return line.size().expandedTo(minimumSize());
+}
+
 void Label::fitToText()
 {
     QFont sized = font();
     sized.setPixelSize(std::max(1, static_cast<int>(m_designPixelSize * m_fontScale)));
     setFont(sized);
-    QSize size = sizeHint();
+    QSize size = lineSize();
     // A line wider than its window is set smaller until it fits.
     const QWidget *window = parentWidget();
     while (window && size.width() > window->width() && sized.pixelSize() > 1) {
         sized.setPixelSize(std::max(1, sized.pixelSize() * window->width() / size.width()));
         setFont(sized);
-        size = sizeHint();
+        size = lineSize();
     }
     int x = m_designRect.left();
     switch (m_anchor) {

@@ -32,6 +32,8 @@ signals:
     void captionChanged();
 
 private:
+    QSize lineSize() const;
+
     QRect m_designRect;
     Align m_anchor;
     int m_designPixelSize = 0;

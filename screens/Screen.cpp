@@ -72,6 +72,8 @@ Screen::Screen(const WindowDesign &design, std::span<const Control> controls, do
     colours.setColor(QPalette::Window, QColor::fromRgb(design.background));
     setPalette(colours);
     setAutoFillBackground(true);
+    // Sized before its labels, which fit their lines to it.
+    setFixedSize(twipsToPixels(design.width, m_scale), twipsToPixels(design.height, m_scale));
 
     std::vector<QWidget *> labels;
     for (const Control &control : controls) {

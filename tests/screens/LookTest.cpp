@@ -139,6 +139,7 @@ TEST_P(Look, EveryControlStandsWhereTheDesignPutsIt)
             auto *label = qobject_cast<Label *>(w);
             ASSERT_NE(label, nullptr);
             EXPECT_EQ(label->text(), QString::fromUtf8(c.caption));
+            EXPECT_EQ(label->size(), label->sizeHint()) << "as large as its line";
             EXPECT_EQ(label->y(), design.y());
             switch (c.align) {
             case Align::Left: EXPECT_EQ(label->x(), design.x()); break;
@@ -355,6 +356,7 @@ TEST(LookOfChangingTexts, LongestLinesStayOnTheScreen)
         for (const char *name : {"Label1", "Label2", "Label3"}) {
             SCOPED_TRACE(name);
             const QRect line = screen->label(name)->geometry();
+            EXPECT_EQ(line.size(), screen->label(name)->sizeHint()) << "as large as its line";
             EXPECT_TRUE(screen->rect().contains(line));
             EXPECT_LE(std::abs(line.center().x() - screen->width() / 2), 2) << "centred";
         }
