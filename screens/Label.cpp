@@ -63,14 +63,17 @@ void Label::setFontScale(double factor)
 }
 
 // The size hint of a plain line of text without margins or indent, laid out
-// once: QLabel's own hint lays the line out three times over.
+// once where QLabel's own hint lays the line out three times, and kept until
+// the text or the font changes, as QLabel keeps its hint.
 QSize Label::lineSize() const
 {
     ensurePolished();
-    const Qt::LayoutDirection direction = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
-    const int flags = int(QStyle::visualAlignment(direction, alignment())) & ~(Qt::AlignVCenter | Qt::AlignHCenter);
-    const QRect line = fontMetrics().boundingRect(0, 0, 2000, 2000, flags, text());
-    return line.size().expandedTo(minimumSize());
+    if (m_measured.text != text() || m_measured.font != font()) {
+        const Qt::LayoutDirection direction = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+        const int flags = int(QStyle::visualAlignment(direction, alignment())) & ~(Qt::AlignVCenter | Qt::AlignHCenter);
+        m_measured = {text(), font(), fontMetrics().boundingRect(0, 0, 2000, 2000, flags, text()).size()};
+    }
+    return m_measured.size.expandedTo(minimumSize());
 }
 
 void Label::fitToText()

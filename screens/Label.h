@@ -34,6 +34,13 @@ signals:
 private:
     QSize lineSize() const;
 
+    struct Measured
+    {
+        QString text;
+        QFont font;
+        QSize size;
+    };
+    mutable Measured m_measured;
     QRect m_designRect;
     Align m_anchor;
     int m_designPixelSize = 0;

@@ -325,6 +325,10 @@ TEST(LookOfChangingTexts, TopRowNeverOverlapsWhateverTheNumbers)
                 screen->label("Label9")->setCaption(qs(grade));
                 const QRect row[] = {screen->label("Label4")->geometry(), screen->label("Label5")->geometry(),
                                      screen->label("Label6")->geometry(), screen->label("Label9")->geometry()};
+                for (const char *name : {"Label4", "Label5", "Label6", "Label9"}) {
+                    EXPECT_EQ(screen->label(name)->size(), screen->label(name)->sizeHint())
+                        << number << " " << grade << ": " << name << " as large as its line";
+                }
                 for (int i = 0; i < 4; ++i) {
                     EXPECT_TRUE(screen->rect().contains(row[i]))
                         << number << " " << grade << ": " << i << " at " << row[i].left() << ".." << row[i].right()
