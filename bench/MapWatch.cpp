@@ -9,9 +9,10 @@
 // starts just before the fork. For each window that is mapped and then
 // drawn into, one line goes to standard output:
 //
-//   window 0x200004 mapped 142.31 painted 148.97
+//   window 0x200004 mapped 142.31 painted 148.97 cpu 61.20
 //
-// (milliseconds since the start). After COUNT windows the watcher prints
+// (milliseconds since the start; cpu is the time the program's threads had
+// been on a processor when the drawing was seen, from /proc). After COUNT windows the watcher prints
 // "pid N" and leaves the program running until its own standard input
 // closes; then it ends the program and exits. After TIMEOUT_MS without the
 // windows it kills the program and fails. Meant for a private display, such
@@ -20,6 +21,7 @@
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -31,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <string>
 
 namespace {
 
@@ -39,6 +42,27 @@ double now()
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Milliseconds on a processor of every thread of a process so far.
+double cpuOf(pid_t pid)
+{
+    const std::string path = "/proc/" + std::to_string(pid) + "/task";
+    double nanoseconds = 0;
+    if (DIR *tasks = opendir(path.c_str())) {
+        while (const dirent *task = readdir(tasks)) {
+            if (task->d_name[0] == '.')
+                continue;
+            if (std::FILE *file = std::fopen((path + '/' + task->d_name + "/schedstat").c_str(), "r")) {
+                unsigned long long onCpu = 0;
+                if (std::fscanf(file, "%llu", &onCpu) == 1)
+                    nanoseconds += double(onCpu);
+                std::fclose(file);
+            }
+        }
+        closedir(tasks);
+    }
+    return nanoseconds / 1e6;
 }
 
 struct Window
@@ -128,7 +152,8 @@ int main(int argc, char **argv)
             if (found != windows.end() && found->second.mapped >= 0 && !found->second.reported) {
                 found->second.reported = true;
                 ++reported;
-                std::printf("window 0x%x mapped %.2f painted %.2f\n", unsigned(found->first), found->second.mapped, at);
+                std::printf("window 0x%x mapped %.2f painted %.2f cpu %.2f\n", unsigned(found->first),
+                            found->second.mapped, at, cpuOf(child));
                 std::fflush(stdout);
             }
             if (found != windows.end())

@@ -17,7 +17,8 @@
 # Start-up: bench/MapWatch.cpp starts the program and reports when the X
 # server maps its first window and when the program first draws into it
 # (a DAMAGE event on that window); "painted" is the time to the splash being
-# visible. Memory: RSS and PSS from /proc/PID/smaps_rollup half a second
+# visible, "CPU to splash painted" the time the program's threads had been on
+# a processor by then, which the machine's other work moves less. Memory: RSS and PSS from /proc/PID/smaps_rollup half a second
 # after Kelumo's menu (its second window) is painted, and after the floor's
 # window is painted. Idle: CPU time (the sum over threads of
 # /proc/PID/task/*/schedstat, and utime+stime from /proc/PID/stat) and
@@ -112,11 +113,11 @@ for ((i = 0; i < runs; ++i)); do
     start 2 "$kelumo"
     sleep 0.5
     splash=$(awk 'NR == 1 {print $4, $6}' <<<"$windows")
-    echo "$splash $(memory "$pid")" >>"$work/kelumo.txt"
+    echo "$splash $(memory "$pid") $(awk 'NR == 1 {print $8}' <<<"$windows")" >>"$work/kelumo.txt"
     stop
     start 1 "$floor"
     sleep 0.5
-    echo "$(awk 'NR == 1 {print $4, $6}' <<<"$windows") $(memory "$pid")" >>"$work/floor.txt"
+    echo "$(awk 'NR == 1 {print $4, $6}' <<<"$windows") $(memory "$pid") $(awk 'NR == 1 {print $8}' <<<"$windows")" >>"$work/floor.txt"
     stop
 done
 
@@ -125,7 +126,8 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 
 echo "Start-up and memory, median of $runs runs on Xvfb ($(nproc) cores)"
 printf '%-28s %10s %10s %10s\n' "" "Kelumo" "floor" "ratio"
-for row in "start to window mapped (ms):1" "start to splash painted (ms):2" "RSS, menu shown (KiB):3" "PSS, menu shown (KiB):4"; do
+for row in "start to window mapped (ms):1" "start to splash painted (ms):2" "CPU to splash painted (ms):5" \
+    "RSS, menu shown (KiB):3" "PSS, menu shown (KiB):4"; do
     name=${row%%:*} c=${row##*:}
     k=$(median_of "$c" "$work/kelumo.txt") f=$(median_of "$c" "$work/floor.txt")
     printf '%-28s %10s %10s %10s\n' "$name" "$k" "$f" "$(ratio "$k" "$f")"
@@ -133,7 +135,7 @@ done
 # The two programs start in turns: the ratio within each turn, whose median
 # a machine's slow swings (other work, the host's clock) move less.
 printf '%-28s %10s %10s %10s\n' "painted, ratio of each turn" "" "" \
-    "$(paste -d' ' "$work/kelumo.txt" "$work/floor.txt" | awk '{print $2 / $6}' | median | xargs printf '%.2f')"
+    "$(paste -d' ' "$work/kelumo.txt" "$work/floor.txt" | awk '{print $2 / $7}' | median | xargs printf '%.2f')"
 
 # Idle: the menu, then each exercise opened from it and waiting for an
 # answer, then the floor. A menu entry is clicked at the centre of its
