@@ -70,8 +70,9 @@ QSize Label::lineSize() const
     ensurePolished();
     if (m_measured.text != text() || m_measured.font != font()) {
         const Qt::LayoutDirection direction = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
-        const int flags = int(QStyle::visualAlignment(direction, alignment())) & ~(Qt::AlignVCenter | Qt::AlignHCenter);
-        m_measured = {text(), font(), fontMetrics().boundingRect(0, 0, 2000, 2000, flags, text()).size()};
+        const Qt::Alignment flags = QStyle::visualAlignment(direction, alignment()) & ~(Qt::AlignVCenter | Qt::AlignHCenter);
+        const QRect line = fontMetrics().boundingRect(0, 0, 2000, 2000, static_cast<int>(flags.toInt()), text());
+        m_measured = {text(), font(), line.size()};
     }
     return m_measured.size.expandedTo(minimumSize());
 }
