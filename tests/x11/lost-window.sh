@@ -65,6 +65,20 @@ case "$how" in
         ;;
     alt-f4)
         wait_for_root_property _NET_CLIENT_LIST
+        # The X server hands the keyboard map of the device that types to
+        # everyone when another device starts typing: the fake keyboard's
+        # first key makes openbox let go of its key bindings and take them
+        # again, and a key it missed meanwhile reaches the program instead.
+        # A harmless key goes first; a state openbox sets on request then
+        # shows that it has dealt with everything sent before.
+        xdotool key --clearmodifiers shift
+        wmctrl -i -r "$window" -b add,above
+        for _ in $(seq 100); do
+            xprop -id "$window" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_ABOVE && break
+            sleep 0.1
+        done
+        xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE ||
+            { echo "lost-window: the window manager never took the request" >&2; exit 1; }
         xdotool windowactivate "$window"
         wait_for_root_property _NET_ACTIVE_WINDOW
         # The window manager closes the window that has the keyboard focus.
