@@ -12,10 +12,10 @@
 //   window 0x200004 mapped 142.31 painted 148.97 cpu 61.20
 //
 // (milliseconds since the start; cpu is the time the program's threads had
-// been on a processor when the drawing was seen, from /proc). After COUNT windows the watcher prints
-// "pid N" and leaves the program running until its own standard input
-// closes; then it ends the program and exits. After TIMEOUT_MS without the
-// windows it kills the program and fails. Meant for a private display, such
+// been on a processor when the drawing was seen, from /proc). After COUNT
+// windows the watcher prints "pid N" and leaves the program running until
+// its own standard input closes; then it ends the program and exits. After
+// TIMEOUT_MS without the windows it kills the program and fails. Meant for a private display, such
 // as one of Xvfb, where the program's are the only windows.
 
 #include <xcb/damage.h>

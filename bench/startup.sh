@@ -18,8 +18,8 @@
 # server maps its first window and when the program first draws into it
 # (a DAMAGE event on that window); "painted" is the time to the splash being
 # visible, "CPU to splash painted" the time the program's threads had been on
-# a processor by then, which the machine's other work moves less. Memory: RSS and PSS from /proc/PID/smaps_rollup half a second
-# after Kelumo's menu (its second window) is painted, and after the floor's
+# a processor by then. Memory: RSS and PSS from /proc/PID/smaps_rollup half a
+# second after Kelumo's menu (its second window) is painted, and after the floor's
 # window is painted. Idle: CPU time (the sum over threads of
 # /proc/PID/task/*/schedstat, and utime+stime from /proc/PID/stat) and
 # wake-ups (voluntary + involuntary context switches of every thread) over
@@ -103,6 +103,12 @@ median() {
     sort -n | awk '{v[NR] = $1} END {if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2}'
 }
 
+# One start's figures: its first window's mapped, painted and CPU times,
+# then its memory.
+turn() {
+    echo "$(awk 'NR == 1 {print $4, $6, $8}' <<<"$windows") $(memory "$pid")"
+}
+
 # A first start of each fills the page cache and fontconfig's caches.
 start 2 "$kelumo"; stop
 start 1 "$floor"; stop
@@ -112,12 +118,11 @@ start 1 "$floor"; stop
 for ((i = 0; i < runs; ++i)); do
     start 2 "$kelumo"
     sleep 0.5
-    splash=$(awk 'NR == 1 {print $4, $6}' <<<"$windows")
-    echo "$splash $(memory "$pid") $(awk 'NR == 1 {print $8}' <<<"$windows")" >>"$work/kelumo.txt"
+    turn >>"$work/kelumo.txt"
     stop
     start 1 "$floor"
     sleep 0.5
-    echo "$(awk 'NR == 1 {print $4, $6}' <<<"$windows") $(memory "$pid") $(awk 'NR == 1 {print $8}' <<<"$windows")" >>"$work/floor.txt"
+    turn >>"$work/floor.txt"
     stop
 done
 
@@ -126,8 +131,8 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 
 echo "Start-up and memory, median of $runs runs on Xvfb ($(nproc) cores)"
 printf '%-28s %10s %10s %10s\n' "" "Kelumo" "floor" "ratio"
-for row in "start to window mapped (ms):1" "start to splash painted (ms):2" "CPU to splash painted (ms):5" \
-    "RSS, menu shown (KiB):3" "PSS, menu shown (KiB):4"; do
+for row in "start to window mapped (ms):1" "start to splash painted (ms):2" "CPU to splash painted (ms):3" \
+    "RSS, menu shown (KiB):4" "PSS, menu shown (KiB):5"; do
     name=${row%%:*} c=${row##*:}
     k=$(median_of "$c" "$work/kelumo.txt") f=$(median_of "$c" "$work/floor.txt")
     printf '%-28s %10s %10s %10s\n' "$name" "$k" "$f" "$(ratio "$k" "$f")"

@@ -38,11 +38,8 @@ Label::Label(const Control &design, double scale, QWidget *parent)
 
 void Label::setScale(const Control &design, double scale)
 {
-    const QRect rect = twipsToPixels(design.left, design.top, design.width, design.height, scale);
+    m_designRect = twipsToPixels(design.left, design.top, design.width, design.height, scale);
     const QFont font = designFont(design.points, scale);
-    if (rect == m_designRect && font.pixelSize() == m_designPixelSize)
-        return;
-    m_designRect = rect;
     m_designPixelSize = font.pixelSize();
     setFont(font);
     fitToText();

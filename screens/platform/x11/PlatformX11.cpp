@@ -121,6 +121,30 @@ void requestSkipStates(xcb_connection_t *connection, xcb_window_t id)
                    reinterpret_cast<const char *>(&message));
 }
 
+// The one filter of a kind, made and installed on the application's native
+// events when first asked for.
+template <typename Filter>
+Filter &installedFilter()
+{
+    static QPointer<Filter> filter;
+    if (!filter) {
+        filter = new Filter;
+        filter->setParent(qApp);
+        qApp->installNativeEventFilter(filter);
+    }
+    return *filter;
+}
+
+// The X event a native event filter was handed, if it is of the type.
+template <typename Event>
+const Event *xcbEvent(const QByteArray &eventType, void *message, std::uint8_t type)
+{
+    if (eventType != "xcb_generic_event_t")
+        return nullptr;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    return (event->response_type & 0x7f) == type ? reinterpret_cast<const Event *>(event) : nullptr;
+}
+
 // The state the window manager keeps for a window it manages (ICCCM's
 // WM_STATE): normal or iconic while it has the window, none once it has
 // let it go.
@@ -154,15 +178,10 @@ Managed managedState(xcb_connection_t *connection, xcb_window_t id, xcb_atom_t w
 class WindowManagerWatch final : public QObject, public QAbstractNativeEventFilter
 {
 public:
-    static WindowManagerWatch &instance()
+    WindowManagerWatch()
     {
-        static QPointer<WindowManagerWatch> watch;
-        if (!watch) {
-            watch = new WindowManagerWatch;
-            watch->setParent(qApp);
-            qApp->installNativeEventFilter(watch);
-        }
-        return *watch;
+        if (xcb_connection_t *x = connection())
+            m_wmState = atom(x, "WM_STATE");
     }
 
     void follow(QWindow &window)
@@ -174,13 +193,8 @@ public:
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
-        if (eventType != "xcb_generic_event_t")
-            return false;
-        const auto *event = static_cast<const xcb_generic_event_t *>(message);
-        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
-            return false;
-        const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-        if (property->atom != m_wmState)
+        const auto *property = xcbEvent<xcb_property_notify_event_t>(eventType, message, XCB_PROPERTY_NOTIFY);
+        if (!property || property->atom != m_wmState)
             return false;
         for (const QPointer<QWindow> &window : m_followed) {
             if (window && window->handle() && static_cast<xcb_window_t>(window->winId()) == property->window) {
@@ -194,11 +208,6 @@ public:
     }
 
 private:
-    WindowManagerWatch()
-    {
-        if (xcb_connection_t *x = connection())
-            m_wmState = atom(x, "WM_STATE");
-    }
 
     void check(QWindow *window)
     {
@@ -230,17 +239,6 @@ private:
 class LossWatch final : public QObject, public QAbstractNativeEventFilter
 {
 public:
-    static LossWatch &instance()
-    {
-        static QPointer<LossWatch> watch;
-        if (!watch) {
-            watch = new LossWatch;
-            watch->setParent(qApp);
-            qApp->installNativeEventFilter(watch);
-        }
-        return *watch;
-    }
-
     void watch(QWidget &widget, std::function<void()> lost)
     {
         widget.installEventFilter(this);
@@ -250,12 +248,10 @@ public:
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
-        if (eventType != "xcb_generic_event_t")
+        const auto *destroyed = xcbEvent<xcb_destroy_notify_event_t>(eventType, message, XCB_DESTROY_NOTIFY);
+        if (!destroyed)
             return false;
-        const auto *event = static_cast<const xcb_generic_event_t *>(message);
-        if ((event->response_type & 0x7f) != XCB_DESTROY_NOTIFY)
-            return false;
-        const xcb_window_t id = reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window;
+        const xcb_window_t id = destroyed->window;
         const auto found = std::find_if(m_watched.begin(), m_watched.end(),
                                         [id](const Watched &w) { return w.widget && w.id == id; });
         if (found == m_watched.end())
@@ -355,14 +351,14 @@ void Platform::keepOutOfTaskbar(QWidget &window)
         requestSkipStates(x, id);
     else
         writeSkipStates(x, id);
-    WindowManagerWatch::instance().follow(*window.windowHandle());
+    installedFilter<WindowManagerWatch>().follow(*window.windowHandle());
     xcb_flush(x);
 }
 
 void Platform::watchForLoss(QWidget &window, std::function<void()> lost)
 {
     if (connection())
-        LossWatch::instance().watch(window, std::move(lost));
+        installedFilter<LossWatch>().watch(window, std::move(lost));
 }
 
 QStringList Platform::fontSubstitutes(const QString &, const QStringList &freeSubstitutes)
