@@ -33,10 +33,40 @@ private:
     ClickableLabel *label() const { return static_cast<ClickableLabel *>(widget()); }
 };
 
+// A label read out by its text, as Qt reads out its own labels.
+class LabelAccessible final : public QAccessibleWidget
+{
+public:
+    explicit LabelAccessible(Label *label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return static_cast<Label *>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+// The program's own widget classes are answered here, the clickable labels
+// as buttons and the others as the Qt class they build on: for a class name
+// nobody answers, Qt searches its plugin folders first, which every screen
+// would otherwise pay for before its first frame.
 QAccessibleInterface *accessibleFor(const QString &className, QObject *object)
 {
-    if (className == QLatin1String(ClickableLabel::staticMetaObject.className()) && object)
-        return new ClickableLabelAccessible(static_cast<ClickableLabel *>(object));
+    if (!object || !object->isWidgetType() || className != QLatin1String(object->metaObject()->className()))
+        return nullptr;
+    auto *widget = static_cast<QWidget *>(object);
+    if (auto *clickable = qobject_cast<ClickableLabel *>(widget))
+        return new ClickableLabelAccessible(clickable);
+    const QMetaObject *qtClass = object->metaObject();
+    while (qtClass && QLatin1String(qtClass->className()).startsWith(QLatin1String("kelumo::")))
+        qtClass = qtClass->superClass();
+    if (qtClass == &QLabel::staticMetaObject) {
+        if (auto *label = qobject_cast<Label *>(widget))
+            return new LabelAccessible(label);
+    } else if (qtClass == &QWidget::staticMetaObject) {
+        return new QAccessibleWidget(widget);
+    }
     return nullptr;
 }
 
