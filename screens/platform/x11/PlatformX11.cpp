@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace kelumo {
@@ -28,34 +29,62 @@ xcb_connection_t *connection()
     return x11 ? x11->connection() : nullptr;
 }
 
-xcb_atom_t atom(xcb_connection_t *connection, const char *name)
+// The atoms the program uses, asked for together: one round trip to the
+// X server for all of them.
+struct Atoms
 {
-    const auto cookie = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    if (!reply)
-        return XCB_ATOM_NONE;
-    const xcb_atom_t result = reply->atom;
-    std::free(reply);
-    return result;
-}
-
-struct SkipStates
-{
+    xcb_atom_t wmState;
     xcb_atom_t state;
     std::array<xcb_atom_t, 2> skips;
 
-    static const SkipStates &of(xcb_connection_t *connection)
+    static const Atoms &of(xcb_connection_t *connection)
     {
-        static const SkipStates atoms{atom(connection, "_NET_WM_STATE"),
-                                      {atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-                                       atom(connection, "_NET_WM_STATE_SKIP_PAGER")}};
+        static const Atoms atoms = intern(connection);
         return atoms;
+    }
+
+private:
+    static Atoms intern(xcb_connection_t *connection)
+    {
+        constexpr std::array names{"WM_STATE", "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
+        std::array<xcb_intern_atom_cookie_t, names.size()> cookies{};
+        for (std::size_t i = 0; i < names.size(); ++i)
+            cookies[i] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
+        std::array<xcb_atom_t, names.size()> found{};
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookies[i], nullptr)) {
+                found[i] = reply->atom;
+                std::free(reply);
+            }
+        }
+        return {found[0], found[1], {found[2], found[3]}};
     }
 };
 
-bool isMapped(xcb_connection_t *connection, xcb_window_t id)
+// The skip states among the window's _NET_WM_STATE.
+std::vector<xcb_atom_t> skipStatesIn(xcb_connection_t *connection, xcb_get_property_cookie_t cookie)
 {
-    const auto cookie = xcb_get_window_attributes(connection, id);
+    const Atoms &atoms = Atoms::of(connection);
+    std::vector<xcb_atom_t> present;
+    if (xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr)) {
+        if (reply->type == XCB_ATOM_ATOM && reply->format == 32) {
+            const auto *states = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+            const int count = xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t));
+            std::copy_if(atoms.skips.begin(), atoms.skips.end(), std::back_inserter(present),
+                         [&](xcb_atom_t a) { return std::find(states, states + count, a) != states + count; });
+        }
+        std::free(reply);
+    }
+    return present;
+}
+
+xcb_get_property_cookie_t askForState(xcb_connection_t *connection, xcb_window_t id)
+{
+    return xcb_get_property(connection, 0, id, Atoms::of(connection).state, XCB_ATOM_ATOM, 0, 1024);
+}
+
+bool isMapped(xcb_connection_t *connection, xcb_get_window_attributes_cookie_t cookie)
+{
     xcb_get_window_attributes_reply_t *reply = xcb_get_window_attributes_reply(connection, cookie, nullptr);
     const bool mapped = reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
     std::free(reply);
@@ -65,47 +94,22 @@ bool isMapped(xcb_connection_t *connection, xcb_window_t id)
 // While a window is unmapped its state is the client's to write: the window
 // manager reads it when it takes the window over. The property keeps what is
 // in it already, and each state once.
-void writeSkipStates(xcb_connection_t *connection, xcb_window_t id)
+void writeSkipStates(xcb_connection_t *connection, xcb_window_t id, const std::vector<xcb_atom_t> &present)
 {
-    const SkipStates &atoms = SkipStates::of(connection);
-    std::vector<xcb_atom_t> missing(atoms.skips.begin(), atoms.skips.end());
-    const auto cookie = xcb_get_property(connection, 0, id, atoms.state, XCB_ATOM_ATOM, 0, 1024);
-    if (xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr)) {
-        if (reply->type == XCB_ATOM_ATOM && reply->format == 32) {
-            const auto *present = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
-            const int count = xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t));
-            std::erase_if(missing,
-                          [&](xcb_atom_t a) { return std::find(present, present + count, a) != present + count; });
-        }
-        std::free(reply);
-    }
+    const Atoms &atoms = Atoms::of(connection);
+    std::vector<xcb_atom_t> missing;
+    std::copy_if(atoms.skips.begin(), atoms.skips.end(), std::back_inserter(missing),
+                 [&](xcb_atom_t a) { return std::find(present.begin(), present.end(), a) == present.end(); });
     if (!missing.empty())
         xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, atoms.state, XCB_ATOM_ATOM, 32,
                             static_cast<std::uint32_t>(missing.size()), missing.data());
-}
-
-bool hasSkipStates(xcb_connection_t *connection, xcb_window_t id)
-{
-    const SkipStates &atoms = SkipStates::of(connection);
-    bool both = false;
-    const auto cookie = xcb_get_property(connection, 0, id, atoms.state, XCB_ATOM_ATOM, 0, 1024);
-    if (xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr)) {
-        if (reply->type == XCB_ATOM_ATOM && reply->format == 32) {
-            const auto *present = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
-            const int count = xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t));
-            both = std::all_of(atoms.skips.begin(), atoms.skips.end(),
-                               [&](xcb_atom_t a) { return std::find(present, present + count, a) != present + count; });
-        }
-        std::free(reply);
-    }
-    return both;
 }
 
 // Once the window is mapped the state belongs to the window manager, which
 // changes it on request only.
 void requestSkipStates(xcb_connection_t *connection, xcb_window_t id)
 {
-    const SkipStates &atoms = SkipStates::of(connection);
+    const Atoms &atoms = Atoms::of(connection);
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     xcb_client_message_event_t message {};
     message.response_type = XCB_CLIENT_MESSAGE;
@@ -181,7 +185,7 @@ public:
     WindowManagerWatch()
     {
         if (xcb_connection_t *x = connection())
-            m_wmState = atom(x, "WM_STATE");
+            m_wmState = Atoms::of(x).wmState;
     }
 
     void follow(QWindow &window)
@@ -215,13 +219,18 @@ private:
         if (!x || !window || !window->handle() || !window->isVisible())
             return;
         const auto id = static_cast<xcb_window_t>(window->winId());
-        switch (managedState(x, id, m_wmState)) {
+        const auto attributes = xcb_get_window_attributes(x, id);
+        const auto state = askForState(x, id);
+        const Managed managed = managedState(x, id, m_wmState);
+        const bool mapped = isMapped(x, attributes);
+        const std::size_t skips = skipStatesIn(x, state).size();
+        switch (managed) {
         case Managed::Normal:
-            if (!hasSkipStates(x, id))
+            if (skips < Atoms::of(x).skips.size())
                 requestSkipStates(x, id);
             break;
         case Managed::No:
-            if (!isMapped(x, id))
+            if (!mapped)
                 xcb_map_window(x, id);
             break;
         case Managed::Iconic:
@@ -347,10 +356,14 @@ void Platform::keepOutOfTaskbar(QWidget &window)
     if (!x)
         return;
     const auto id = static_cast<xcb_window_t>(window.winId());
-    if (isMapped(x, id))
+    const auto attributes = xcb_get_window_attributes(x, id);
+    const auto state = askForState(x, id);
+    const bool mapped = isMapped(x, attributes);
+    const std::vector<xcb_atom_t> present = skipStatesIn(x, state);
+    if (mapped)
         requestSkipStates(x, id);
     else
-        writeSkipStates(x, id);
+        writeSkipStates(x, id, present);
     installedFilter<WindowManagerWatch>().follow(*window.windowHandle());
     xcb_flush(x);
 }
