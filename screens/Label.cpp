@@ -1,9 +1,13 @@
 #include "screens/Label.h"
 
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QTextLayout>
 #include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOption>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kelumo {
 
@@ -59,19 +63,103 @@ void Label::setFontScale(double factor)
     fitToText();
 }
 
+namespace {
+
+// A plain line laid out as QLabel lays out its text to draw it: in the
+// direction of the text, on one line that never wraps, its glyphs kept.
+// None for texts that QLabel changes before it lays them out.
+std::shared_ptr<const QTextLayout> layOutLine(const QString &text, const QFont &font)
+{
+    const bool changedByQLabel = std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == u'\t' || c == QChar(0x9c);
+    });
+    if (text.isEmpty() || changedByQLabel)
+        return nullptr;
+    auto layout = std::make_shared<QTextLayout>(text, font);
+    QTextOption option;
+    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    line.setLineWidth(0x01000000);
+    line.setPosition(QPointF(0, 0));
+    layout->endLayout();
+    return layout;
+}
+
+qreal lineHeight(const QTextLine &line)
+{
+    return line.ascent() + line.descent();
+}
+
+} // namespace
+
 // The size hint of a plain line of text without margins or indent, laid out
-// once where QLabel's own hint lays the line out three times, and kept until
-// the text or the font changes, as QLabel keeps its hint.
+// once where QLabel's own hint lays the line out three times and its paint
+// once more, and kept until the text or the font changes, as QLabel keeps
+// its hint.
 QSize Label::lineSize() const
 {
     ensurePolished();
     if (m_measured.text != text() || m_measured.font != font()) {
-        const Qt::LayoutDirection direction = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
-        const Qt::Alignment flags = QStyle::visualAlignment(direction, alignment()) & ~(Qt::AlignVCenter | Qt::AlignHCenter);
-        const QRect line = fontMetrics().boundingRect(0, 0, 2000, 2000, static_cast<int>(flags.toInt()), text());
-        m_measured = {text(), font(), line.size()};
+        std::shared_ptr<const QTextLayout> layout = layOutLine(text(), font());
+        QSize size;
+        if (layout) {
+            const QTextLine line = layout->lineAt(0);
+            size = QSize(static_cast<int>(std::ceil(line.naturalTextWidth())),
+                         static_cast<int>(std::ceil(lineHeight(line))));
+        } else {
+            const Qt::LayoutDirection direction = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+            const Qt::Alignment flags = QStyle::visualAlignment(direction, alignment()) & ~(Qt::AlignVCenter | Qt::AlignHCenter);
+            size = fontMetrics().boundingRect(0, 0, 2000, 2000, static_cast<int>(flags.toInt()), text()).size();
+        }
+        m_measured = {text(), font(), size, std::move(layout)};
     }
     return m_measured.size.expandedTo(minimumSize());
+}
+
+// Draws the kept line where QLabel would draw its text: aligned in the
+// label, in the foreground colour, clipped to the label if it overflows.
+void Label::paintEvent(QPaintEvent *event)
+{
+    lineSize();
+    const Qt::LayoutDirection direction = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    const Qt::Alignment align = QStyle::visualAlignment(direction, alignment());
+    const std::shared_ptr<const QTextLayout> layout = m_measured.layout;
+    // Trailing blanks of a right-to-left line shift a right-aligned one by
+    // their width in QLabel's drawing; disabled text is drawn by the style.
+    const bool trailingBlanks = direction == Qt::RightToLeft && text().back().isSpace();
+    if (!layout || !isEnabled() || margin() != 0 || indent() > 0 || frameWidth() != 0
+        || (trailingBlanks && (align & Qt::AlignRight))) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    QStyleOption option;
+    option.initFrom(this);
+    painter.setPen(QPen(option.palette.brush(foregroundRole()), painter.pen().widthF()));
+
+    const QTextLine line = layout->lineAt(0);
+    const QRectF area = contentsRect();
+    const qreal height = lineHeight(line);
+    qreal y = 0;
+    if (align & Qt::AlignBottom)
+        y = area.height() - height;
+    else if (align & Qt::AlignVCenter)
+        y = (area.height() - height) / 2;
+    const auto across = [&](qreal width) {
+        if (align & Qt::AlignRight)
+            return area.width() - width;
+        if (align & Qt::AlignHCenter)
+            return (area.width() - width) / 2;
+        return qreal(0);
+    };
+    const QRectF bounds(area.x() + across(line.naturalTextWidth()), area.y() + y, line.naturalTextWidth(), height);
+    if (!area.contains(bounds))
+        painter.setClipRect(area, Qt::IntersectClip);
+    line.draw(&painter, QPointF(area.x() + across(line.horizontalAdvance()), area.y() + y));
 }
 
 void Label::fitToText()

@@ -4,6 +4,10 @@
 
 #include <QtWidgets/QLabel>
 
+#include <memory>
+
+class QTextLayout;
+
 namespace kelumo {
 
 // A transparent label that sizes itself to its text on one line and keeps
@@ -31,14 +35,20 @@ public:
 signals:
     void captionChanged();
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     QSize lineSize() const;
 
+    // The line laid out once, kept to size the label and to paint it; none
+    // for a text that QLabel lays out otherwise (line breaks, tabs).
     struct Measured
     {
         QString text;
         QFont font;
         QSize size;
+        std::shared_ptr<const QTextLayout> layout;
     };
     mutable Measured m_measured;
     QRect m_designRect;

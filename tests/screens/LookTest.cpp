@@ -368,5 +368,64 @@ TEST(LookOfChangingTexts, LongestLinesStayOnTheScreen)
     EXPECT_EQ(form3.label("Label2")->text(), qs("إذا علمت أن 99×999=98901فإن9.9×9.99=989.01"));
 }
 
+// A label draws its kept line exactly as QLabel draws the same text, in the
+// same font, colour, alignment and size: each case beside a QLabel set up
+// alike, the two pictures compared pixel by pixel.
+TEST(LookOfLabels, DrawnAsQLabelDrawsTheSameText)
+{
+    struct Case
+    {
+        const char *caption;
+        Align align;
+        bool rightToLeft;
+        double points;
+        int windowWidth;
+    };
+    const Case cases[] = {
+        {"تمرين على ضرب الأعداد العشرية", Align::Centre, true, 14, 400},
+        {"اكتب العلامة العشرية لناتج الضرب", Align::Right, true, 12, 400},
+        {"12.5 × 3.04 = 38", Align::Left, false, 18, 400},
+        {"0.75", Align::Right, false, 24, 400},
+        {"إذا علمت أن 99×999=98901فإن9.9×9.99=989.01", Align::Centre, true, 16, 400},
+        {"راسب ، لماذا ؟ ", Align::Right, true, 12, 400},  // a trailing blank
+        {" ممتاز", Align::Left, true, 12, 400},           // a leading blank
+        {"(12.5)", Align::Centre, true, 14, 400},         // mirrored in a right-to-left line
+        {"أخطأت الاجابة الصحيحة هي  98.901", Align::Centre, true, 40, 120}, // set smaller to fit
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caption);
+        QWidget window;
+        window.resize(c.windowWidth, 120);
+        const Control design{Kind::Label, "Label1", 0, 0, c.windowWidth * 15, 1200, c.caption, 0x00FFFF, c.points,
+                             c.align, c.rightToLeft};
+        Label label(design, 1.0, &window);
+
+        QLabel reference(&window);
+        reference.setTextFormat(Qt::PlainText);
+        reference.setAttribute(Qt::WA_TranslucentBackground);
+        reference.setLayoutDirection(label.layoutDirection());
+        reference.setAlignment(label.alignment());
+        reference.setFont(label.font());
+        reference.setPalette(label.palette());
+        reference.setText(label.text());
+        reference.setGeometry(label.geometry());
+        ASSERT_EQ(label.size(), reference.sizeHint());
+
+        const auto picture = [&](QWidget &widget) {
+            QImage image(widget.size(), QImage::Format_ARGB32);
+            image.fill(QColor::fromRgb(0x000080));
+            widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            return image;
+        };
+        const QImage drawn = picture(label);
+        EXPECT_EQ(drawn, picture(reference));
+        bool inked = false;
+        for (int y = 0; y < drawn.height() && !inked; ++y)
+            for (int x = 0; x < drawn.width() && !inked; ++x)
+                inked = (drawn.pixel(x, y) & 0xFFFFFF) == 0x00FFFF;
+        EXPECT_TRUE(inked) << "the text in its colour";
+    }
+}
+
 } // namespace
 } // namespace kelumo::testing
