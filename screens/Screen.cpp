@@ -187,8 +187,14 @@ void Screen::followDesktop(QScreen *desktop)
 void Screen::present()
 {
     const bool firstShow = !m_window;
-    if (firstShow)
+    if (firstShow) {
         Platform::watchForLoss(*this, [this] { emit windowLost(); });
+        // Placed before its native window is made, which is then made where
+        // it shows: moved once made, the window would be sized and measured
+        // again through the X server before its first frame.
+        placeOnDesktop();
+    }
+    const bool madeNow = !windowHandle() || !windowHandle()->handle();
     winId();
     // Qt makes a new window when the widget's native one was destroyed; the
     // key preview, the bursts and the desktop are followed on that one too.
@@ -204,11 +210,14 @@ void Screen::present()
     }
     // A desktop that changed while the screen was hidden: it follows now.
     const QScreen *desktop = m_window->screen();
-    if (firstShow || (desktop && desktop->availableGeometry() != m_placedOn))
+    if (desktop && desktop->availableGeometry() != m_placedOn)
         placeOnDesktop();
     Platform::keepOutOfTaskbar(*this);
     show();
-    raise();
+    // A window just made is above every other already; raised, it would be
+    // moved and measured again through the X server before its first frame.
+    if (!madeNow)
+        raise();
     activateWindow();
 }
 
