@@ -96,6 +96,7 @@ void chooseWindowSystem()
 
 void windowSystemOpened()
 {
+    Platform::windowSystemOpened();
     std::vector<HeldMessage> held;
     {
         const std::lock_guard lock(heldLock);

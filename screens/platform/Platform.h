@@ -23,6 +23,11 @@ public:
     // system Qt is to open where the environment leaves a choice.
     static void chooseWindowSystem();
 
+    // Start-up, once the application object has opened the window system
+    // and before any screen is made: the platform may begin asking it for
+    // what the screens will need.
+    static void windowSystemOpened();
+
     // The one line that says what the program needs and what it tried, when
     // Qt opened no window system.
     static QString noWindowSystemLine();

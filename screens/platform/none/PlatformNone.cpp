@@ -12,6 +12,10 @@ void Platform::chooseWindowSystem()
 {
 }
 
+void Platform::windowSystemOpened()
+{
+}
+
 QString Platform::noWindowSystemLine()
 {
     const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");

@@ -128,6 +128,10 @@ void Platform::chooseWindowSystem()
 {
 }
 
+void Platform::windowSystemOpened()
+{
+}
+
 QString Platform::noWindowSystemLine()
 {
     return QStringLiteral("Kelumo found no place in the page to draw its screens on.");

@@ -37,6 +37,10 @@ void Platform::chooseWindowSystem()
     // Windows has one.
 }
 
+void Platform::windowSystemOpened()
+{
+}
+
 QString Platform::noWindowSystemLine()
 {
     const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");

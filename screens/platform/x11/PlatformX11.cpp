@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace kelumo {
@@ -29,35 +31,51 @@ xcb_connection_t *connection()
     return x11 ? x11->connection() : nullptr;
 }
 
-// The atoms the program uses, asked for together: one round trip to the
-// X server for all of them.
+constexpr std::array kAtomNames{"WM_STATE", "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
+using AtomCookies = std::array<xcb_intern_atom_cookie_t, kAtomNames.size()>;
+
+// The atoms the program uses. They are asked for together when the window
+// system opens and their answers read when first needed: the X server
+// answers while the program loads its fonts, and no screen waits for them.
 struct Atoms
 {
     xcb_atom_t wmState;
     xcb_atom_t state;
     std::array<xcb_atom_t, 2> skips;
 
+    static void ask(xcb_connection_t *connection)
+    {
+        if (asked())
+            return;
+        AtomCookies cookies{};
+        for (std::size_t i = 0; i < kAtomNames.size(); ++i)
+            cookies[i] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(kAtomNames[i])),
+                                         kAtomNames[i]);
+        xcb_flush(connection);
+        asked() = cookies;
+    }
+
     static const Atoms &of(xcb_connection_t *connection)
     {
-        static const Atoms atoms = intern(connection);
+        static const Atoms atoms = [connection] {
+            ask(connection);
+            std::array<xcb_atom_t, kAtomNames.size()> found{};
+            for (std::size_t i = 0; i < kAtomNames.size(); ++i) {
+                if (xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, (*asked())[i], nullptr)) {
+                    found[i] = reply->atom;
+                    std::free(reply);
+                }
+            }
+            return Atoms{found[0], found[1], {found[2], found[3]}};
+        }();
         return atoms;
     }
 
 private:
-    static Atoms intern(xcb_connection_t *connection)
+    static std::optional<AtomCookies> &asked()
     {
-        constexpr std::array names{"WM_STATE", "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
-        std::array<xcb_intern_atom_cookie_t, names.size()> cookies{};
-        for (std::size_t i = 0; i < names.size(); ++i)
-            cookies[i] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
-        std::array<xcb_atom_t, names.size()> found{};
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            if (xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookies[i], nullptr)) {
-                found[i] = reply->atom;
-                std::free(reply);
-            }
-        }
-        return {found[0], found[1], {found[2], found[3]}};
+        static std::optional<AtomCookies> cookies;
+        return cookies;
     }
 };
 
@@ -331,6 +349,12 @@ void Platform::chooseWindowSystem()
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
+void Platform::windowSystemOpened()
+{
+    if (xcb_connection_t *x = connection())
+        Atoms::ask(x);
+}
+
 QString Platform::noWindowSystemLine()
 {
     QString line = QStringLiteral("Kelumo needs a graphical desktop (X11, or Wayland with XWayland)");
@@ -356,14 +380,21 @@ void Platform::keepOutOfTaskbar(QWidget &window)
     if (!x)
         return;
     const auto id = static_cast<xcb_window_t>(window.winId());
-    const auto attributes = xcb_get_window_attributes(x, id);
-    const auto state = askForState(x, id);
-    const bool mapped = isMapped(x, attributes);
-    const std::vector<xcb_atom_t> present = skipStatesIn(x, state);
-    if (mapped)
-        requestSkipStates(x, id);
-    else
-        writeSkipStates(x, id, present);
+    // A native window before its first show is unmapped and has no state:
+    // Qt writes the state as it shows a window. It is written at once.
+    static std::unordered_set<xcb_window_t> shown;
+    if (shown.insert(id).second) {
+        writeSkipStates(x, id, {});
+    } else {
+        const auto attributes = xcb_get_window_attributes(x, id);
+        const auto state = askForState(x, id);
+        const bool mapped = isMapped(x, attributes);
+        const std::vector<xcb_atom_t> present = skipStatesIn(x, state);
+        if (mapped)
+            requestSkipStates(x, id);
+        else
+            writeSkipStates(x, id, present);
+    }
     installedFilter<WindowManagerWatch>().follow(*window.windowHandle());
     xcb_flush(x);
 }
