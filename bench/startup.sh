@@ -20,7 +20,8 @@
 # visible, "CPU to splash painted" the time the program's threads had been on
 # a processor by then. Memory: RSS and PSS from /proc/PID/smaps_rollup half a
 # second after Kelumo's menu (its second window) is painted, and after the floor's
-# window is painted. Idle: CPU time (the sum over threads of
+# window is painted. Instructions: callgrind's count up to the first painted
+# frame of each (not under RUNNER). Idle: CPU time (the sum over threads of
 # /proc/PID/task/*/schedstat, and utime+stime from /proc/PID/stat) and
 # wake-ups (voluntary + involuntary context switches of every thread) over
 # IDLE_SECONDS, with Kelumo's menu shown, with each exercise waiting for an
@@ -127,7 +128,7 @@ for ((i = 0; i < runs; ++i)); do
 done
 
 median_of() { awk -v c="$1" '{print $c}' "$2" | median; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+ratio() { awk -v a="$1" -v b="$2" -v d="${3:-2}" 'BEGIN {printf "%.*f", d, a / b}'; }
 
 echo "Start-up and memory, median of $runs runs on Xvfb ($(nproc) cores)"
 printf '%-28s %10s %10s %10s\n' "" "Kelumo" "floor" "ratio"
@@ -141,6 +142,32 @@ done
 # a machine's slow swings (other work, the host's clock) move less.
 printf '%-28s %10s %10s %10s\n' "painted, ratio of each turn" "" "" \
     "$(paste -d' ' "$work/kelumo.txt" "$work/floor.txt" | awk '{print $2 / $7}' | median | xargs printf '%.2f')"
+
+# Instructions to the painted splash, counted by callgrind: the same count
+# for the same binaries on any machine, however loaded, where the clock
+# moves from one run to the next. Counted up to the end of the first paint
+# and flush of a window (the splash's, and the floor's one window).
+instructions() {
+    local out=$work/callgrind.$1 i
+    valgrind --tool=callgrind --callgrind-out-file="$out" --separate-threads=no \
+        --dump-after='QWidgetRepaintManager::paintAndFlush()' "$2" >/dev/null 2>"$out.log" &
+    local grind=$!
+    for ((i = 0; i < 1200; ++i)); do
+        [ -s "$out.1" ] && grep -q '^totals:' "$out.1" && break
+        sleep 0.1
+    done
+    kill "$grind" 2>/dev/null
+    wait "$grind" 2>/dev/null || true
+    awk '/^totals:/ {printf "%.1f", $2 / 1e6}' "$out.1" 2>/dev/null
+}
+if [ -z "${runner[*]}" ] && command -v valgrind >/dev/null; then
+    k=$(instructions kelumo "$kelumo") f=$(instructions floor "$floor")
+    if [ -n "$k" ] && [ -n "$f" ]; then
+        printf '%-28s %10s %10s %10s\n' "instructions to painted (M)" "$k" "$f" "$(ratio "$k" "$f" 3)"
+    else
+        echo "callgrind counted no painted splash" >&2
+    fi
+fi
 
 # Idle: the menu, then each exercise opened from it and waiting for an
 # answer, then the floor. A menu entry is clicked at the centre of its
