@@ -130,7 +130,7 @@ void Label::paintEvent(QPaintEvent *event)
     const std::shared_ptr<const QTextLayout> layout = m_measured.layout;
     // Trailing blanks of a right-to-left line shift a right-aligned one by
     // their width in QLabel's drawing; disabled text is drawn by the style.
-    const bool trailingBlanks = direction == Qt::RightToLeft && text().back().isSpace();
+    const bool trailingBlanks = direction == Qt::RightToLeft && !text().isEmpty() && text().back().isSpace();
     if (!layout || !isEnabled() || margin() != 0 || indent() > 0 || frameWidth() != 0
         || (trailingBlanks && (align & Qt::AlignRight))) {
         QLabel::paintEvent(event);
