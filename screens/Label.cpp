@@ -40,6 +40,8 @@ Label::Label(const Control &design, double scale, QWidget *parent)
     setCaption(QString::fromUtf8(design.caption));
 }
 
+Label::~Label() = default;
+
 void Label::setScale(const Control &design, double scale)
 {
     m_designRect = twipsToPixels(design.left, design.top, design.width, design.height, scale);
@@ -65,19 +67,24 @@ void Label::setFontScale(double factor)
 
 namespace {
 
+Qt::LayoutDirection directionOf(const QString &text)
+{
+    return text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
 // A plain line laid out as QLabel lays out its text to draw it: in the
 // direction of the text, on one line that never wraps, its glyphs kept.
 // None for texts that QLabel changes before it lays them out.
-std::shared_ptr<const QTextLayout> layOutLine(const QString &text, const QFont &font)
+std::unique_ptr<QTextLayout> layOutLine(const QString &text, const QFont &font)
 {
     const bool changedByQLabel = std::any_of(text.begin(), text.end(), [](QChar c) {
         return c == u'\n' || c == u'\r' || c == u'\t' || c == QChar(0x9c);
     });
     if (text.isEmpty() || changedByQLabel)
         return nullptr;
-    auto layout = std::make_shared<QTextLayout>(text, font);
+    auto layout = std::make_unique<QTextLayout>(text, font);
     QTextOption option;
-    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setTextDirection(directionOf(text));
     option.setAlignment(Qt::AlignLeft);
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
@@ -104,15 +111,14 @@ QSize Label::lineSize() const
 {
     ensurePolished();
     if (m_measured.text != text() || m_measured.font != font()) {
-        std::shared_ptr<const QTextLayout> layout = layOutLine(text(), font());
+        std::unique_ptr<QTextLayout> layout = layOutLine(text(), font());
         QSize size;
         if (layout) {
             const QTextLine line = layout->lineAt(0);
             size = QSize(static_cast<int>(std::ceil(line.naturalTextWidth())),
                          static_cast<int>(std::ceil(lineHeight(line))));
         } else {
-            const Qt::LayoutDirection direction = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
-            const Qt::Alignment flags = QStyle::visualAlignment(direction, alignment()) & ~(Qt::AlignVCenter | Qt::AlignHCenter);
+            const Qt::Alignment flags = QStyle::visualAlignment(directionOf(text()), alignment()) & ~(Qt::AlignVCenter | Qt::AlignHCenter);
             size = fontMetrics().boundingRect(0, 0, 2000, 2000, static_cast<int>(flags.toInt()), text()).size();
         }
         m_measured = {text(), font(), size, std::move(layout)};
@@ -122,20 +128,16 @@ QSize Label::lineSize() const
 
 // Draws the kept line where QLabel would draw its text: aligned in the
 // label, in the foreground colour, clipped to the label if it overflows.
+// Disabled text is left to the style.
 void Label::paintEvent(QPaintEvent *event)
 {
     lineSize();
-    const Qt::LayoutDirection direction = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
-    const Qt::Alignment align = QStyle::visualAlignment(direction, alignment());
-    const std::shared_ptr<const QTextLayout> layout = m_measured.layout;
-    // Trailing blanks of a right-to-left line shift a right-aligned one by
-    // their width in QLabel's drawing; disabled text is drawn by the style.
-    const bool trailingBlanks = direction == Qt::RightToLeft && !text().isEmpty() && text().back().isSpace();
-    if (!layout || !isEnabled() || margin() != 0 || indent() > 0 || frameWidth() != 0
-        || (trailingBlanks && (align & Qt::AlignRight))) {
+    const QTextLayout *layout = m_measured.layout.get();
+    if (!layout || !isEnabled()) {
         QLabel::paintEvent(event);
         return;
     }
+    const Qt::Alignment align = QStyle::visualAlignment(directionOf(text()), alignment());
     QPainter painter(this);
     QStyleOption option;
     option.initFrom(this);

@@ -20,6 +20,7 @@ class Label : public QLabel
 
 public:
     Label(const Control &design, double scale, QWidget *parent);
+    ~Label() override;
 
     void setCaption(const QString &text);
     QRect designRect() const { return m_designRect; }
@@ -48,7 +49,7 @@ private:
         QString text;
         QFont font;
         QSize size;
-        std::shared_ptr<const QTextLayout> layout;
+        std::unique_ptr<QTextLayout> layout;
     };
     mutable Measured m_measured;
     QRect m_designRect;

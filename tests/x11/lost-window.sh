@@ -44,17 +44,22 @@ case "$how" in
     *) window=$(visible_window 800x600) ;;
 esac
 
+# Waits until a window's property (the root's with -root) holds a word.
+wait_for_property() {
+    local property=$1 word=$2
+    shift 2
+    for _ in $(seq 100); do
+        xprop "$@" "$property" 2>/dev/null | grep -qw -- "$word" && return 0
+        sleep 0.1
+    done
+    echo "lost-window: $property never held $word" >&2
+    return 1
+}
+
 # Waits until the root window's property names the window: the window
 # manager has taken it over, or made it the active one.
 wait_for_root_property() {
-    local property=$1 hex
-    hex=$(printf '0x%x' "$window")
-    for _ in $(seq 100); do
-        xprop -root "$property" 2>/dev/null | grep -qw "$hex" && return 0
-        sleep 0.1
-    done
-    echo "lost-window: $property never named the window" >&2
-    return 1
+    wait_for_property "$1" "$(printf '0x%x' "$window")" -root
 }
 
 case "$how" in
@@ -73,12 +78,7 @@ case "$how" in
         # shows that it has dealt with everything sent before.
         xdotool key --clearmodifiers shift
         wmctrl -i -r "$window" -b add,above
-        for _ in $(seq 100); do
-            xprop -id "$window" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_ABOVE && break
-            sleep 0.1
-        done
-        xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE ||
-            { echo "lost-window: the window manager never took the request" >&2; exit 1; }
+        wait_for_property _NET_WM_STATE _NET_WM_STATE_ABOVE -id "$window" || exit 1
         xdotool windowactivate "$window"
         wait_for_root_property _NET_ACTIVE_WINDOW
         # The window manager closes the window that has the keyboard focus.
