@@ -9,10 +9,11 @@
 // starts just before the fork. For each window that is mapped and then
 // drawn into, one line goes to standard output:
 //
-//   window 0x200004 mapped 142.31 painted 148.97 cpu 61.20
+//   window 0x200004 mapped 142.31 painted 148.97 cpu 61.20 pid 4242
 //
-// (milliseconds since the start; cpu is the time the program's threads had
-// been on a processor when the drawing was seen, from /proc). After COUNT
+// (milliseconds since the start; cpu is the time the program's threads,
+// ended ones included, had been on a processor when the drawing was seen,
+// read from its CPU clock; pid is the program's). After COUNT
 // windows the watcher prints "pid N" and leaves the program running until
 // its own standard input closes; then it ends the program and exits. After
 // TIMEOUT_MS without the windows it kills the program and fails. Meant for a private display, such
@@ -21,7 +22,6 @@
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -33,7 +33,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <string>
 
 namespace {
 
@@ -44,25 +43,15 @@ double now()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// Milliseconds on a processor of every thread of a process so far.
+// Milliseconds on a processor of every thread of a process so far, those
+// that have ended included: the process's CPU clock.
 double cpuOf(pid_t pid)
 {
-    const std::string path = "/proc/" + std::to_string(pid) + "/task";
-    double nanoseconds = 0;
-    if (DIR *tasks = opendir(path.c_str())) {
-        while (const dirent *task = readdir(tasks)) {
-            if (task->d_name[0] == '.')
-                continue;
-            if (std::FILE *file = std::fopen((path + '/' + task->d_name + "/schedstat").c_str(), "r")) {
-                unsigned long long onCpu = 0;
-                if (std::fscanf(file, "%llu", &onCpu) == 1)
-                    nanoseconds += double(onCpu);
-                std::fclose(file);
-            }
-        }
-        closedir(tasks);
-    }
-    return nanoseconds / 1e6;
+    clockid_t clock{};
+    timespec t{};
+    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0)
+        return -1;
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 struct Window
@@ -152,8 +141,8 @@ int main(int argc, char **argv)
             if (found != windows.end() && found->second.mapped >= 0 && !found->second.reported) {
                 found->second.reported = true;
                 ++reported;
-                std::printf("window 0x%x mapped %.2f painted %.2f cpu %.2f\n", unsigned(found->first),
-                            found->second.mapped, at, cpuOf(child));
+                std::printf("window 0x%x mapped %.2f painted %.2f cpu %.2f pid %d\n", unsigned(found->first),
+                            found->second.mapped, at, cpuOf(child), int(child));
                 std::fflush(stdout);
             }
             if (found != windows.end())

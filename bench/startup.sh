@@ -19,8 +19,9 @@
 # (a DAMAGE event on that window); "painted" is the time to the splash being
 # visible, "CPU to splash painted" the time the program's threads had been on
 # a processor by then. Memory: RSS and PSS from /proc/PID/smaps_rollup half a
-# second after Kelumo's menu (its second window) is painted, and after the floor's
-# window is painted. Instructions: callgrind's count up to the first painted
+# second after the first window is painted, Kelumo's splash beside the
+# floor's window, which shows the same; and half a second after Kelumo's menu
+# (its second window, three times the splash's pixels) is painted. Instructions: callgrind's count up to the first painted
 # frame of each (not under RUNNER). Idle: CPU time (the sum over threads of
 # /proc/PID/task/*/schedstat, and utime+stime from /proc/PID/stat) and
 # wake-ups (voluntary + involuntary context switches of every thread) over
@@ -61,16 +62,24 @@ unset WAYLAND_DISPLAY SESSION_MANAGER
 # gives up at once, as both would find no bus on a bare X server.
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-session-bus
 
-# Starts PROGRAM under the watcher, waits for COUNT windows; sets $pid and
-# the lines the watcher printed in $windows. stop ends the program.
+# Starts PROGRAM under the watcher, waits for COUNT windows; sets $pid, the
+# lines the watcher printed in $windows, and in $first_memory the memory half
+# a second after the first window was painted. stop ends the program.
 start() {
     local count=$1 program=$2 line
     coproc WATCHER { exec "$watch" "$count" 20000 "${runner[@]}" "$program"; }
     windows=""
     pid=""
+    first_memory=""
     while read -r -u "${WATCHER[0]}" line; do
         case $line in
-            window*) windows+="$line"$'\n' ;;
+            window*)
+                windows+="$line"$'\n'
+                if [ -z "$first_memory" ]; then
+                    sleep 0.5
+                    first_memory=$(memory "${line##* pid }")
+                fi
+                ;;
             pid*) pid=${line#pid }; break ;;
         esac
     done
@@ -104,10 +113,10 @@ median() {
     sort -n | awk '{v[NR] = $1} END {if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2}'
 }
 
-# One start's figures: its first window's mapped, painted and CPU times,
-# then its memory.
+# One start's figures: its first window's mapped, painted and CPU times, the
+# memory with that window shown, then the memory now.
 turn() {
-    echo "$(awk 'NR == 1 {print $4, $6, $8}' <<<"$windows") $(memory "$pid")"
+    echo "$(awk 'NR == 1 {print $4, $6, $8}' <<<"$windows") $first_memory $(memory "$pid")"
 }
 
 # A first start of each fills the page cache and fontconfig's caches.
@@ -132,8 +141,10 @@ ratio() { awk -v a="$1" -v b="$2" -v d="${3:-2}" 'BEGIN {printf "%.*f", d, a / b
 
 echo "Start-up and memory, median of $runs runs on Xvfb ($(nproc) cores)"
 printf '%-28s %10s %10s %10s\n' "" "Kelumo" "floor" "ratio"
+# Memory beside the floor is the splash's; the menu's is the program's own
+# further figure, against the floor's one window.
 for row in "start to window mapped (ms):1" "start to splash painted (ms):2" "CPU to splash painted (ms):3" \
-    "RSS, menu shown (KiB):4" "PSS, menu shown (KiB):5"; do
+    "RSS, splash shown (KiB):4" "PSS, splash shown (KiB):5" "RSS, menu shown (KiB):6" "PSS, menu shown (KiB):7"; do
     name=${row%%:*} c=${row##*:}
     k=$(median_of "$c" "$work/kelumo.txt") f=$(median_of "$c" "$work/floor.txt")
     printf '%-28s %10s %10s %10s\n' "$name" "$k" "$f" "$(ratio "$k" "$f")"
@@ -141,7 +152,7 @@ done
 # The two programs start in turns: the ratio within each turn, whose median
 # a machine's slow swings (other work, the host's clock) move less.
 printf '%-28s %10s %10s %10s\n' "painted, ratio of each turn" "" "" \
-    "$(paste -d' ' "$work/kelumo.txt" "$work/floor.txt" | awk '{print $2 / $7}' | median | xargs printf '%.2f')"
+    "$(paste -d' ' "$work/kelumo.txt" "$work/floor.txt" | awk '{print $2 / $9}' | median | xargs printf '%.2f')"
 
 # Instructions to the painted splash, counted by callgrind: the same count
 # for the same binaries on any machine, however loaded, where the clock
