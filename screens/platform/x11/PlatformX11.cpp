@@ -9,7 +9,6 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <QtWidgets/QWidget>
 
-#include <fontconfig/fontconfig.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -17,7 +16,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <future>
 #include <iterator>
 #include <optional>
 #include <unordered_set>
@@ -341,21 +339,10 @@ private:
     std::vector<Watched> m_watched;
 };
 
-// Fontconfig reads its configuration and its caches of the installed fonts
-// on its first call, as long a task as opening the display: a thread does
-// it while Qt opens the display, and is waited for before any font is
-// needed.
-std::future<void> &fontconfigRead()
-{
-    static std::future<void> read;
-    return read;
-}
-
 } // namespace
 
 void Platform::chooseWindowSystem()
 {
-    fontconfigRead() = std::async(std::launch::async, [] { FcInit(); });
     // Qt would try Wayland first on a Wayland session, with a warning for
     // each failed try when there is no Wayland display of its own.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && qEnvironmentVariableIsSet("DISPLAY"))
@@ -364,8 +351,6 @@ void Platform::chooseWindowSystem()
 
 void Platform::windowSystemOpened()
 {
-    if (fontconfigRead().valid())
-        fontconfigRead().get();
     if (xcb_connection_t *x = connection())
         Atoms::ask(x);
 }
