@@ -130,8 +130,10 @@ for ((i = 0; i < runs; ++i)); do
     sleep 0.5
     turn >>"$work/kelumo.txt"
     stop
+    # Its memory was read half a second after it was painted: it ends now,
+    # as Kelumo ends half a second after its menu, so that each program
+    # starts after the same pause.
     start 1 "$floor"
-    sleep 0.5
     turn >>"$work/floor.txt"
     stop
 done
