@@ -7,10 +7,6 @@
 #include <QtGui/QFontDatabase>
 #include <QtWidgets/QWidget>
 
-#include <windows.h>
-
-#include <future>
-
 namespace kelumo {
 
 namespace {
@@ -34,40 +30,15 @@ QString systemSubstitute(const QString &family)
     return substitute.trimmed();
 }
 
-// The system lists the installed fonts for a process on its first request,
-// which takes Wine tens of milliseconds: a thread asks while Qt opens the
-// window system, and is waited for before any font is needed.
-std::future<void> &fontsListed()
-{
-    static std::future<void> listed;
-    return listed;
-}
-
-void listFonts()
-{
-    HDC context = CreateCompatibleDC(nullptr);
-    if (!context)
-        return;
-    LOGFONTW every{};
-    every.lfCharSet = DEFAULT_CHARSET;
-    // The list is made before the first family is handed over: one is enough.
-    EnumFontFamiliesExW(
-        context, &every, [](const LOGFONTW *, const TEXTMETRICW *, DWORD, LPARAM) { return 0; }, 0, 0);
-    DeleteDC(context);
-}
-
 } // namespace
 
 void Platform::chooseWindowSystem()
 {
-    // Windows has one window system.
-    fontsListed() = std::async(std::launch::async, listFonts);
+    // Windows has one.
 }
 
 void Platform::windowSystemOpened()
 {
-    if (fontsListed().valid())
-        fontsListed().get();
 }
 
 QString Platform::noWindowSystemLine()
