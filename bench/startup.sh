@@ -17,11 +17,12 @@
 # Start-up: bench/MapWatch.cpp starts the program and reports when the X
 # server maps its first window and when the program first draws into it
 # (a DAMAGE event on that window); "painted" is the time to the splash being
-# visible, "CPU to splash painted" the time the program's threads had been on
-# a processor by then. Memory: RSS and PSS from /proc/PID/smaps_rollup half a
-# second after the first window is painted, Kelumo's splash beside the
-# floor's window, which shows the same; and half a second after Kelumo's menu
-# (its second window, three times the splash's pixels) is painted. Instructions: callgrind's count up to the first painted
+# visible, "CPU to splash painted" the time the program's threads, ended
+# ones included, had been on a processor by then. Memory: RSS and PSS from
+# /proc/PID/smaps_rollup half a second after the first window is painted,
+# Kelumo's splash beside the floor's window, which shows the same; and half a
+# second after Kelumo's menu (its second window, 2.5 times the splash's
+# pixels) is painted. Instructions: callgrind's count up to the first painted
 # frame of each (not under RUNNER). Idle: CPU time (the sum over threads of
 # /proc/PID/task/*/schedstat, and utime+stime from /proc/PID/stat) and
 # wake-ups (voluntary + involuntary context switches of every thread) over
