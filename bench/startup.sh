@@ -13,6 +13,9 @@
 #                       command that runs them (tools/windows/startup.sh:
 #                       the Windows build under Wine); BUILD_DIR then only
 #                       gives the watcher
+#     RUNNER_STOP       the command that ends what RUNNER leaves running
+#                       (Wine's server and its desktop), run before the X
+#                       server is stopped
 #
 # Start-up: bench/MapWatch.cpp starts the program and reports when the X
 # server maps its first window and when the program first draws into it
@@ -51,7 +54,7 @@ read -r -a runner <<<"${RUNNER:-}"
 
 work=$(mktemp -d)
 xvfb=
-trap 'kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'eval "${RUNNER_STOP:-true}" || true; kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 # shellcheck source=tools/lib/xvfb.sh
 source "$here/tools/lib/xvfb.sh"
 xvfb_start "$work" || exit 1

@@ -24,4 +24,5 @@ QT_QPA_PLATFORM=windows timeout 8 "$here/wine.sh" "$out/kelumo/kelumo.exe" </dev
 
 echo "The Windows build under Wine $(/usr/lib/wine/wine64 --version 2>/dev/null | sed 's/^wine-//')"
 KELUMO_PROGRAM=$out/kelumo/kelumo.exe FLOOR_PROGRAM=$out/kelumo/kelumo_floor.exe RUNNER=/usr/lib/wine/wine64 \
+    RUNNER_STOP="/usr/lib/wine/wineserver -k && /usr/lib/wine/wineserver -w" \
     "$here/../../bench/startup.sh" "$1"
