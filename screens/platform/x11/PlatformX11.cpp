@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <optional>
+#include <span>
 #include <unordered_set>
 #include <vector>
 
@@ -79,21 +79,20 @@ private:
     }
 };
 
-// The skip states among the window's _NET_WM_STATE.
-std::vector<xcb_atom_t> skipStatesIn(xcb_connection_t *connection, xcb_get_property_cookie_t cookie)
+// The skip states missing from the window's _NET_WM_STATE.
+std::vector<xcb_atom_t> skipStatesMissing(xcb_connection_t *connection, xcb_get_property_cookie_t cookie)
 {
     const Atoms &atoms = Atoms::of(connection);
-    std::vector<xcb_atom_t> present;
+    std::vector<xcb_atom_t> missing(atoms.skips.begin(), atoms.skips.end());
     if (xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr)) {
         if (reply->type == XCB_ATOM_ATOM && reply->format == 32) {
             const auto *states = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
             const int count = xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t));
-            std::copy_if(atoms.skips.begin(), atoms.skips.end(), std::back_inserter(present),
-                         [&](xcb_atom_t a) { return std::find(states, states + count, a) != states + count; });
+            std::erase_if(missing, [&](xcb_atom_t a) { return std::find(states, states + count, a) != states + count; });
         }
         std::free(reply);
     }
-    return present;
+    return missing;
 }
 
 xcb_get_property_cookie_t askForState(xcb_connection_t *connection, xcb_window_t id)
@@ -112,14 +111,10 @@ bool isMapped(xcb_connection_t *connection, xcb_get_window_attributes_cookie_t c
 // While a window is unmapped its state is the client's to write: the window
 // manager reads it when it takes the window over. The property keeps what is
 // in it already, and each state once.
-void writeSkipStates(xcb_connection_t *connection, xcb_window_t id, const std::vector<xcb_atom_t> &present)
+void writeSkipStates(xcb_connection_t *connection, xcb_window_t id, std::span<const xcb_atom_t> missing)
 {
-    const Atoms &atoms = Atoms::of(connection);
-    std::vector<xcb_atom_t> missing;
-    std::copy_if(atoms.skips.begin(), atoms.skips.end(), std::back_inserter(missing),
-                 [&](xcb_atom_t a) { return std::find(present.begin(), present.end(), a) == present.end(); });
     if (!missing.empty())
-        xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, atoms.state, XCB_ATOM_ATOM, 32,
+        xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, Atoms::of(connection).state, XCB_ATOM_ATOM, 32,
                             static_cast<std::uint32_t>(missing.size()), missing.data());
 }
 
@@ -241,10 +236,10 @@ private:
         const auto state = askForState(x, id);
         const Managed managed = managedState(x, id, m_wmState);
         const bool mapped = isMapped(x, attributes);
-        const std::size_t skips = skipStatesIn(x, state).size();
+        const bool skipsMissing = !skipStatesMissing(x, state).empty();
         switch (managed) {
         case Managed::Normal:
-            if (skips < Atoms::of(x).skips.size())
+            if (skipsMissing)
                 requestSkipStates(x, id);
             break;
         case Managed::No:
@@ -384,16 +379,16 @@ void Platform::keepOutOfTaskbar(QWidget &window)
     // Qt writes the state as it shows a window. It is written at once.
     static std::unordered_set<xcb_window_t> shown;
     if (shown.insert(id).second) {
-        writeSkipStates(x, id, {});
+        writeSkipStates(x, id, Atoms::of(x).skips);
     } else {
         const auto attributes = xcb_get_window_attributes(x, id);
         const auto state = askForState(x, id);
         const bool mapped = isMapped(x, attributes);
-        const std::vector<xcb_atom_t> present = skipStatesIn(x, state);
+        const std::vector<xcb_atom_t> missing = skipStatesMissing(x, state);
         if (mapped)
             requestSkipStates(x, id);
         else
-            writeSkipStates(x, id, present);
+            writeSkipStates(x, id, missing);
     }
     installedFilter<WindowManagerWatch>().follow(*window.windowHandle());
     xcb_flush(x);
