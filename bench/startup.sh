@@ -3,7 +3,9 @@
 # Widgets program that draws what Kelumo's splash shows, its texts painted
 # in one widget (bench/floor/).
 # Both run on a private Xvfb display (tools/lib/xvfb.sh, with -noreset), on
-# the same fonts, in turns.
+# the same fonts, in turns. Each turn starts the floor twice: the second
+# start, against the first, is the resolution of the run, what the machine
+# alone does to a median of these runs.
 #
 #   bench/startup.sh [BUILD_DIR]    (default: build-bench beside the sources)
 #     RUNS=15           start-ups of each program; medians are printed
@@ -129,6 +131,7 @@ start 1 "$floor"; stop
 
 : >"$work/kelumo.txt"
 : >"$work/floor.txt"
+: >"$work/floor-again.txt"
 for ((i = 0; i < runs; ++i)); do
     start 2 "$kelumo"
     sleep 0.5
@@ -139,6 +142,11 @@ for ((i = 0; i < runs; ++i)); do
     # starts after the same pause.
     start 1 "$floor"
     turn >>"$work/floor.txt"
+    stop
+    # The floor once more: the same program against itself says how far
+    # this machine moves a median of these runs with nothing changed.
+    start 1 "$floor"
+    turn >>"$work/floor-again.txt"
     stop
 done
 
@@ -159,6 +167,11 @@ done
 # a machine's slow swings (other work, the host's clock) move less.
 printf '%-28s %10s %10s %10s\n' "painted, ratio of each turn" "" "" \
     "$(paste -d' ' "$work/kelumo.txt" "$work/floor.txt" | awk '{print $2 / $9}' | median | xargs printf '%.2f')"
+# Resolution: the floor started again right after itself, in each turn.
+k=$(median_of 2 "$work/floor-again.txt") f=$(median_of 2 "$work/floor.txt")
+printf '%-28s %10s %10s %10s\n' "floor again, painted (ms)" "$k" "$f" "$(ratio "$k" "$f")"
+k=$(median_of 3 "$work/floor-again.txt") f=$(median_of 3 "$work/floor.txt")
+printf '%-28s %10s %10s %10s\n' "floor again, CPU (ms)" "$k" "$f" "$(ratio "$k" "$f")"
 
 # Instructions to the painted splash, counted by callgrind: the same count
 # for the same binaries on any machine, however loaded, where the clock
