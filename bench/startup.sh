@@ -157,21 +157,24 @@ echo "Start-up and memory, median of $runs runs on Xvfb ($(nproc) cores)"
 printf '%-28s %10s %10s %10s\n' "" "Kelumo" "floor" "ratio"
 # Memory beside the floor is the splash's; the menu's is the program's own
 # further figure, against the floor's one window.
-for row in "start to window mapped (ms):1" "start to splash painted (ms):2" "CPU to splash painted (ms):3" \
-    "RSS, splash shown (KiB):4" "PSS, splash shown (KiB):5" "RSS, menu shown (KiB):6" "PSS, menu shown (KiB):7"; do
-    name=${row%%:*} c=${row##*:}
-    k=$(median_of "$c" "$work/kelumo.txt") f=$(median_of "$c" "$work/floor.txt")
-    printf '%-28s %10s %10s %10s\n' "$name" "$k" "$f" "$(ratio "$k" "$f")"
-done
+# Prints NAME:COLUMN rows, the medians of FILE's column beside the floor's.
+rows() {
+    local file=$1 row name c k f
+    shift
+    for row in "$@"; do
+        name=${row%%:*} c=${row##*:}
+        k=$(median_of "$c" "$work/$file") f=$(median_of "$c" "$work/floor.txt")
+        printf '%-28s %10s %10s %10s\n' "$name" "$k" "$f" "$(ratio "$k" "$f")"
+    done
+}
+rows kelumo.txt "start to window mapped (ms):1" "start to splash painted (ms):2" "CPU to splash painted (ms):3" \
+    "RSS, splash shown (KiB):4" "PSS, splash shown (KiB):5" "RSS, menu shown (KiB):6" "PSS, menu shown (KiB):7"
 # The two programs start in turns: the ratio within each turn, whose median
 # a machine's slow swings (other work, the host's clock) move less.
 printf '%-28s %10s %10s %10s\n' "painted, ratio of each turn" "" "" \
     "$(paste -d' ' "$work/kelumo.txt" "$work/floor.txt" | awk '{print $2 / $9}' | median | xargs printf '%.2f')"
 # Resolution: the floor started again right after itself, in each turn.
-k=$(median_of 2 "$work/floor-again.txt") f=$(median_of 2 "$work/floor.txt")
-printf '%-28s %10s %10s %10s\n' "floor again, painted (ms)" "$k" "$f" "$(ratio "$k" "$f")"
-k=$(median_of 3 "$work/floor-again.txt") f=$(median_of 3 "$work/floor.txt")
-printf '%-28s %10s %10s %10s\n' "floor again, CPU (ms)" "$k" "$f" "$(ratio "$k" "$f")"
+rows floor-again.txt "floor again, painted (ms):2" "floor again, CPU (ms):3"
 
 # Instructions to the painted splash, counted by callgrind: the same count
 # for the same binaries on any machine, however loaded, where the clock
