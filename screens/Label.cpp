@@ -2,12 +2,11 @@
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QTextLayout>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOption>
 
 #include <algorithm>
-#include <cmath>
+#include <limits>
 
 namespace kelumo {
 
@@ -65,44 +64,6 @@ void Label::setFontScale(double factor)
     fitToText();
 }
 
-namespace {
-
-Qt::LayoutDirection directionOf(const QString &text)
-{
-    return text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
-}
-
-// A plain line laid out as QLabel lays out its text to draw it: in the
-// direction of the text, on one line that never wraps, its glyphs kept.
-// None for texts that QLabel changes before it lays them out.
-std::unique_ptr<QTextLayout> layOutLine(const QString &text, const QFont &font)
-{
-    const bool changedByQLabel = std::any_of(text.begin(), text.end(), [](QChar c) {
-        return c == u'\n' || c == u'\r' || c == u'\t' || c == QChar(0x9c);
-    });
-    if (text.isEmpty() || changedByQLabel)
-        return nullptr;
-    auto layout = std::make_unique<QTextLayout>(text, font);
-    QTextOption option;
-    option.setTextDirection(directionOf(text));
-    option.setAlignment(Qt::AlignLeft);
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);
-    layout->beginLayout();
-    QTextLine line = layout->createLine();
-    line.setLineWidth(0x01000000);
-    line.setPosition(QPointF(0, 0));
-    layout->endLayout();
-    return layout;
-}
-
-qreal lineHeight(const QTextLine &line)
-{
-    return line.ascent() + line.descent();
-}
-
-} // namespace
-
 // The size hint of a plain line of text without margins or indent, laid out
 // once where QLabel's own hint lays the line out three times and its paint
 // once more, and kept until the text or the font changes, as QLabel keeps
@@ -110,20 +71,16 @@ qreal lineHeight(const QTextLine &line)
 QSize Label::lineSize() const
 {
     ensurePolished();
-    if (m_measured.text != text() || m_measured.font != font()) {
-        std::unique_ptr<QTextLayout> layout = layOutLine(text(), font());
-        QSize size;
-        if (layout) {
-            const QTextLine line = layout->lineAt(0);
-            size = QSize(static_cast<int>(std::ceil(line.naturalTextWidth())),
-                         static_cast<int>(std::ceil(lineHeight(line))));
+    if (m_line.text() != text() || m_line.font() != font()) {
+        m_line = TextLine(text(), font());
+        if (m_line.isLaidOut()) {
+            m_lineSize = m_line.size();
         } else {
-            const Qt::Alignment flags = QStyle::visualAlignment(directionOf(text()), alignment()) & ~(Qt::AlignVCenter | Qt::AlignHCenter);
-            size = fontMetrics().boundingRect(0, 0, 2000, 2000, static_cast<int>(flags.toInt()), text()).size();
+            const Qt::Alignment flags = QStyle::visualAlignment(m_line.direction(), alignment()) & ~(Qt::AlignVCenter | Qt::AlignHCenter);
+            m_lineSize = fontMetrics().boundingRect(0, 0, 2000, 2000, static_cast<int>(flags.toInt()), text()).size();
         }
-        m_measured = {text(), font(), size, std::move(layout)};
     }
-    return m_measured.size.expandedTo(minimumSize());
+    return m_lineSize.expandedTo(minimumSize());
 }
 
 // Draws the kept line where QLabel would draw its text: aligned in the
@@ -132,62 +89,29 @@ QSize Label::lineSize() const
 void Label::paintEvent(QPaintEvent *event)
 {
     lineSize();
-    const QTextLayout *layout = m_measured.layout.get();
-    if (!layout || !isEnabled()) {
+    if (!m_line.isLaidOut() || !isEnabled()) {
         QLabel::paintEvent(event);
         return;
     }
-    const Qt::Alignment align = QStyle::visualAlignment(directionOf(text()), alignment());
     QPainter painter(this);
     QStyleOption option;
     option.initFrom(this);
     painter.setPen(QPen(option.palette.brush(foregroundRole()), painter.pen().widthF()));
-
-    const QTextLine line = layout->lineAt(0);
-    const QRectF area = contentsRect();
-    const qreal height = lineHeight(line);
-    qreal y = 0;
-    if (align & Qt::AlignBottom)
-        y = area.height() - height;
-    else if (align & Qt::AlignVCenter)
-        y = (area.height() - height) / 2;
-    const auto across = [&](qreal width) {
-        if (align & Qt::AlignRight)
-            return area.width() - width;
-        if (align & Qt::AlignHCenter)
-            return (area.width() - width) / 2;
-        return qreal(0);
-    };
-    const QRectF bounds(area.x() + across(line.naturalTextWidth()), area.y() + y, line.naturalTextWidth(), height);
-    if (!area.contains(bounds))
-        painter.setClipRect(area, Qt::IntersectClip);
-    line.draw(&painter, QPointF(area.x() + across(line.horizontalAdvance()), area.y() + y));
+    m_line.draw(painter, contentsRect(), QStyle::visualAlignment(m_line.direction(), alignment()));
 }
 
 void Label::fitToText()
 {
     QFont sized = font();
     sized.setPixelSize(std::max(1, static_cast<int>(m_designPixelSize * m_fontScale)));
-    setFont(sized);
-    QSize size = lineSize();
     // A line wider than its window is set smaller until it fits.
     const QWidget *window = parentWidget();
-    while (window && size.width() > window->width() && sized.pixelSize() > 1) {
-        sized.setPixelSize(std::max(1, sized.pixelSize() * window->width() / size.width()));
-        setFont(sized);
-        size = lineSize();
-    }
-    int x = m_designRect.left();
-    switch (m_anchor) {
-    case Align::Left: break;
-    case Align::Centre: x = m_designRect.left() + (m_designRect.width() - size.width()) / 2; break;
-    case Align::Right: x = m_designRect.left() + m_designRect.width() - size.width(); break;
-    }
-    if (window) {
-        x = std::min(x, window->width() - size.width());
-        x = std::max(x, 0);
-    }
-    setGeometry(x, m_designRect.top(), size.width(), size.height());
+    sized = fittingFont(sized, window ? window->width() : std::numeric_limits<int>::max(), [this](const QFont &font) {
+        setFont(font);
+        return lineSize();
+    });
+    setFont(sized);
+    setGeometry(placedLine(lineSize(), m_designRect, m_anchor, window ? window->width() : -1));
 }
 
 void ClickableLabel::mousePressEvent(QMouseEvent *event)

@@ -1,12 +1,9 @@
 #pragma once
 
 #include "screens/Design.h"
+#include "screens/TextLine.h"
 
 #include <QtWidgets/QLabel>
-
-#include <memory>
-
-class QTextLayout;
 
 namespace kelumo {
 
@@ -42,16 +39,10 @@ protected:
 private:
     QSize lineSize() const;
 
-    // The line laid out once, kept to size the label and to paint it; none
-    // for a text that QLabel lays out otherwise (line breaks, tabs).
-    struct Measured
-    {
-        QString text;
-        QFont font;
-        QSize size;
-        std::unique_ptr<QTextLayout> layout;
-    };
-    mutable Measured m_measured;
+    // The line laid out once, kept to size the label and to paint it; not
+    // laid out for a text that QLabel lays out otherwise (line breaks, tabs).
+    mutable TextLine m_line;
+    mutable QSize m_lineSize;
     QRect m_designRect;
     Align m_anchor;
     int m_designPixelSize = 0;
