@@ -5,7 +5,8 @@ class QWidget;
 namespace kelumo {
 
 // Presents the program's widgets to assistive technology: the clickable
-// labels as buttons with a press action, the other labels as static text.
+// labels as buttons with a press action, the other labels as static text,
+// and the labels a screen draws as static text among the screen's children.
 void installAccessibility();
 
 // Tells assistive technology that a line has appeared that the pupil should hear.

@@ -22,11 +22,7 @@ Label::Label(const Control &design, double scale, QWidget *parent)
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
     setLayoutDirection(design.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    switch (design.align) {
-    case Align::Left: setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter); break;
-    case Align::Centre: setAlignment(Qt::AlignCenter); break;
-    case Align::Right: setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter); break;
-    }
+    setAlignment(alignmentOf(design.align));
 
     const QFont font = designFont(design.points, scale);
     m_designPixelSize = font.pixelSize();

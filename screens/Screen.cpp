@@ -8,6 +8,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
 #include <QtCore/QPointer>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 namespace kelumo {
@@ -85,6 +87,9 @@ Screen::Screen(const WindowDesign &design, std::span<const Control> controls, do
         case Kind::ClickableLabel:
             labels.push_back(new ClickableLabel(control, m_scale, this));
             break;
+        case Kind::DrawnLabel:
+            m_drawnLabels.push_back({&control, {}, {}});
+            break;
         case Kind::TextBox: {
             auto *box = new QLineEdit(this);
             box->setObjectName(QString::fromLatin1(control.name));
@@ -110,15 +115,12 @@ Screen::Screen(const WindowDesign &design, std::span<const Control> controls, do
             button->setPalette(buttonColours);
             break;
         }
-        case Kind::Panel:
         case Kind::Oval: {
-            const bool oval = control.kind == Kind::Oval;
-            auto *shape = new Shape(oval ? Shape::Form::Oval : Shape::Form::Rectangle,
-                                    oval ? palette().color(QPalette::Base) : QColor::fromRgb(control.colour),
-                                    QColor::fromRgb(control.colour), 0, this);
+            auto *shape = new Shape(Shape::Form::Oval, palette().color(QPalette::Base), QColor::fromRgb(control.colour), 0, this);
             shape->setObjectName(QString::fromLatin1(control.name));
             break;
         }
+        case Kind::Panel: break;
         }
     }
     for (QWidget *label : labels)
@@ -145,15 +147,28 @@ void Screen::setScale(double scale)
             widget->setGeometry(rect);
             widget->setFont(designFont(control.points, scale));
             break;
-        case Kind::Panel:
         case Kind::Oval:
             widget->setGeometry(rect);
-            if (control.kind == Kind::Oval)
-                static_cast<Shape *>(widget)->setBorderWidth(
-                    std::max(1, static_cast<int>(std::lround(kOvalBorderPixels * scale))));
+            static_cast<Shape *>(widget)->setBorderWidth(std::max(1, static_cast<int>(std::lround(kOvalBorderPixels * scale))));
             break;
+        case Kind::DrawnLabel:
+        case Kind::Panel: break;
         }
     }
+    // Each drawn label is set and placed as a label widget sets and places itself.
+    for (DrawnLabel &label : m_drawnLabels) {
+        const Control &design = *label.design;
+        const QString caption = QString::fromUtf8(design.caption);
+        const QFont font = fittingFont(designFont(design.points, scale).resolve(this->font()), width(), [&](const QFont &sized) {
+            label.line = TextLine(caption, sized);
+            return label.line.size();
+        });
+        if (label.line.font() != font)
+            label.line = TextLine(caption, font);
+        const QRect designRect = twipsToPixels(design.left, design.top, design.width, design.height, scale);
+        label.rect = placedLine(label.line.size(), designRect, design.align, width());
+    }
+    update();
 }
 
 void Screen::placeOnDesktop()
@@ -230,6 +245,30 @@ void Screen::hideForGood()
 Label *Screen::label(const char *name) const
 {
     return findChild<Label *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+}
+
+const DrawnLabel *Screen::drawnLabel(const char *name) const
+{
+    const auto found = std::find_if(m_drawnLabels.begin(), m_drawnLabels.end(),
+                                    [name](const DrawnLabel &label) { return std::string_view(label.design->name) == name; });
+    return found == m_drawnLabels.end() ? nullptr : &*found;
+}
+
+void Screen::paintEvent(QPaintEvent *)
+{
+    if (m_drawnLabels.empty() && std::none_of(m_controls.begin(), m_controls.end(),
+                                              [](const Control &control) { return control.kind == Kind::Panel; }))
+        return;
+    QPainter painter(this);
+    for (const Control &control : m_controls) {
+        if (control.kind == Kind::Panel)
+            painter.fillRect(twipsToPixels(control.left, control.top, control.width, control.height, m_scale),
+                             QColor::fromRgb(control.colour));
+    }
+    for (const DrawnLabel &label : m_drawnLabels) {
+        painter.setPen(QColor::fromRgb(label.design->colour));
+        label.line.draw(painter, label.rect, QStyle::visualAlignment(label.line.direction(), alignmentOf(label.design->align)));
+    }
 }
 
 ClickableLabel *Screen::clickableLabel(const char *name) const

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "screens/Design.h"
+#include "screens/TextLine.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QWindow>
 #include <QtWidgets/QWidget>
 
 #include <span>
+#include <vector>
 
 class QLineEdit;
 class QMouseEvent;
@@ -20,8 +22,18 @@ class ClickableLabel;
 class PressBursts;
 class Shape;
 
+// A label the screen draws itself (Kind::DrawnLabel): its line, where it
+// stands in the screen, and its design.
+struct DrawnLabel
+{
+    const Control *design;
+    TextLine line;
+    QRect rect;
+};
+
 // One of the program's fixed-size, borderless windows, built from its
-// design table. With key preview on, the screen sees the character of every
+// design table. Panels and drawn labels are painted by the screen, panels
+// first, beneath its other controls. With key preview on, the screen sees the character of every
 // key before the focused control does, and the key then goes on to it.
 class Screen : public QWidget
 {
@@ -58,6 +70,8 @@ public:
     void hideForGood();
 
     Label *label(const char *name) const;
+    std::span<const DrawnLabel> drawnLabels() const { return m_drawnLabels; }
+    const DrawnLabel *drawnLabel(const char *name) const;
     ClickableLabel *clickableLabel(const char *name) const;
 
     // The character code a key press carries (27 Esc, 13 Enter), or 0 for a
@@ -79,6 +93,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     // Centres the screen on the desktop it is on and, where it was made to
@@ -89,6 +104,7 @@ private:
 
     const WindowDesign &m_design;
     std::span<const Control> m_controls;
+    std::vector<DrawnLabel> m_drawnLabels;
     bool m_fitsDesktop;
     QRect m_placedOn;
     QMetaObject::Connection m_desktopWatch;

@@ -76,6 +76,16 @@ void TextLine::draw(QPainter &painter, const QRectF &area, Qt::Alignment align) 
         painter.restore();
 }
 
+Qt::Alignment alignmentOf(Align align)
+{
+    switch (align) {
+    case Align::Left: return Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter;
+    case Align::Centre: return Qt::AlignCenter;
+    case Align::Right: return Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
+    }
+    return Qt::AlignCenter;
+}
+
 QFont fittingFont(QFont font, int windowWidth, const std::function<QSize(const QFont &)> &sizeOf)
 {
     QSize size = sizeOf(font);

@@ -43,6 +43,9 @@ private:
     std::shared_ptr<const QTextLayout> m_layout;
 };
 
+// How a label of the design aligns its text in itself.
+Qt::Alignment alignmentOf(Align align);
+
 // The font that fits a line into a window of the given width: the line's
 // own font where it fits, else one set smaller, step by step, until it
 // fits or is one pixel high. sizeOf gives the line's size in a font.

@@ -60,7 +60,9 @@ TEST_F(Shell, RealSplashTimerWaitsItsThreeSeconds)
     // Keys and clicks on the splash do nothing and do not hasten the menu.
     press(splash, Qt::Key_Escape);
     press(splash, Qt::Key_Return);
-    click(splash->findChild<Label *>(QStringLiteral("Label2")));
+    const DrawnLabel *title = splash->drawnLabel("Label2");
+    ASSERT_NE(title, nullptr);
+    QTest::mouseClick(splash, Qt::LeftButton, {}, title->rect.center());
     settle();
     EXPECT_EQ(screen(ScreenId::Form5), nullptr);
     EXPECT_TRUE(splash->isVisible());

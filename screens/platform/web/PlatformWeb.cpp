@@ -1,6 +1,7 @@
 #include "screens/platform/Platform.h"
 
 #include "screens/DesignFont.h"
+#include "screens/Screen.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -62,6 +63,15 @@ std::string visibleScreens()
             control.insert(QStringLiteral("text"), textOf(*child));
             control.insert(QStringLiteral("visible"), child->isVisible());
             controls.append(control);
+        }
+        if (const auto *drawing = qobject_cast<const Screen *>(window)) {
+            for (const DrawnLabel &label : drawing->drawnLabels()) {
+                QJsonObject control = placed(QString::fromLatin1(label.design->name),
+                                             QRect(window->mapToGlobal(label.rect.topLeft()), label.rect.size()));
+                control.insert(QStringLiteral("text"), label.line.text());
+                control.insert(QStringLiteral("visible"), true);
+                controls.append(control);
+            }
         }
         QJsonObject screen = placed(window->objectName(), window->geometry());
         screen.insert(QStringLiteral("controls"), controls);
