@@ -116,11 +116,13 @@ Screen::Screen(const WindowDesign &design, std::span<const Control> controls, do
             break;
         }
         case Kind::Oval: {
-            auto *shape = new Shape(Shape::Form::Oval, palette().color(QPalette::Base), QColor::fromRgb(control.colour), 0, this);
+            auto *shape = new Shape(palette().color(QPalette::Base), QColor::fromRgb(control.colour), 0, this);
             shape->setObjectName(QString::fromLatin1(control.name));
             break;
         }
-        case Kind::Panel: break;
+        case Kind::Panel:
+            m_panels.push_back(&control);
+            break;
         }
     }
     for (QWidget *label : labels)
@@ -256,14 +258,12 @@ const DrawnLabel *Screen::drawnLabel(const char *name) const
 
 void Screen::paintEvent(QPaintEvent *)
 {
-    if (m_drawnLabels.empty() && std::none_of(m_controls.begin(), m_controls.end(),
-                                              [](const Control &control) { return control.kind == Kind::Panel; }))
+    if (m_panels.empty() && m_drawnLabels.empty())
         return;
     QPainter painter(this);
-    for (const Control &control : m_controls) {
-        if (control.kind == Kind::Panel)
-            painter.fillRect(twipsToPixels(control.left, control.top, control.width, control.height, m_scale),
-                             QColor::fromRgb(control.colour));
+    for (const Control *panel : m_panels) {
+        painter.fillRect(twipsToPixels(panel->left, panel->top, panel->width, panel->height, m_scale),
+                         QColor::fromRgb(panel->colour));
     }
     for (const DrawnLabel &label : m_drawnLabels) {
         painter.setPen(QColor::fromRgb(label.design->colour));

@@ -32,9 +32,9 @@ struct DrawnLabel
 };
 
 // One of the program's fixed-size, borderless windows, built from its
-// design table. Panels and drawn labels are painted by the screen, panels
-// first, beneath its other controls. With key preview on, the screen sees the character of every
-// key before the focused control does, and the key then goes on to it.
+// design table. The screen paints its panels, then its drawn labels, beneath
+// its other controls. With key preview on, the screen sees the character of
+// every key before the focused control does, and the key then goes on to it.
 class Screen : public QWidget
 {
     Q_OBJECT
@@ -104,6 +104,7 @@ private:
 
     const WindowDesign &m_design;
     std::span<const Control> m_controls;
+    std::vector<const Control *> m_panels;
     std::vector<DrawnLabel> m_drawnLabels;
     bool m_fitsDesktop;
     QRect m_placedOn;

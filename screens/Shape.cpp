@@ -5,9 +5,8 @@
 
 namespace kelumo {
 
-Shape::Shape(Form form, QColor fill, QColor border, int borderWidth, QWidget *parent)
+Shape::Shape(QColor fill, QColor border, int borderWidth, QWidget *parent)
     : QWidget(parent)
-    , m_form(form)
     , m_fill(fill)
     , m_border(border)
     , m_borderWidth(borderWidth)
@@ -19,7 +18,7 @@ Shape::Shape(Form form, QColor fill, QColor border, int borderWidth, QWidget *pa
 void Shape::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, m_form == Form::Oval);
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(m_fill);
     if (m_borderWidth > 0) {
         // The border lies inside the shape's bounds, as the design measures it.
@@ -31,10 +30,7 @@ void Shape::paintEvent(QPaintEvent *)
     }
     const qreal inset = m_borderWidth / 2.0;
     const QRectF bounds = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-    if (m_form == Form::Oval)
-        painter.drawEllipse(bounds);
-    else
-        painter.drawRect(bounds);
+    painter.drawEllipse(bounds);
 }
 
 } // namespace kelumo

@@ -5,18 +5,15 @@
 
 namespace kelumo {
 
-// A rectangle or an oval with an opaque fill and an optional solid border,
-// drawn beneath the labels. It takes no clicks.
+// An oval with an opaque fill and an optional solid border, drawn beneath
+// the labels. It takes no clicks.
 class Shape : public QWidget
 {
     Q_OBJECT
 
 public:
-    enum class Form { Rectangle, Oval };
+    Shape(QColor fill, QColor border, int borderWidth, QWidget *parent);
 
-    Shape(Form form, QColor fill, QColor border, int borderWidth, QWidget *parent);
-
-    Form form() const { return m_form; }
     QColor fill() const { return m_fill; }
     QColor border() const { return m_border; }
     int borderWidth() const { return m_borderWidth; }
@@ -30,7 +27,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    Form m_form;
     QColor m_fill;
     QColor m_border;
     int m_borderWidth;
