@@ -5,7 +5,8 @@
 # Both run on a private Xvfb display (tools/lib/xvfb.sh, with -noreset), on
 # the same fonts, in turns. Each turn starts the floor twice: the second
 # start, against the first, is the resolution of the run, what the machine
-# alone does to a median of these runs.
+# alone does to a median of these runs. The three starts of a turn change
+# places from one turn to the next.
 #
 #   bench/startup.sh [BUILD_DIR]    (default: build-bench beside the sources)
 #     RUNS=15           start-ups of each program; medians are printed
@@ -132,22 +133,35 @@ start 1 "$floor"; stop
 : >"$work/kelumo.txt"
 : >"$work/floor.txt"
 : >"$work/floor-again.txt"
+# Each turn starts Kelumo, the floor and the floor again, each in another
+# place of the turn from one turn to the next: a start right after
+# Kelumo's long run and one right after a short one differ by more than
+# the programs do, and so each program comes after each other as often.
 for ((i = 0; i < runs; ++i)); do
-    start 2 "$kelumo"
-    sleep 0.5
-    turn >>"$work/kelumo.txt"
-    stop
-    # Its memory was read half a second after it was painted: it ends now,
-    # as Kelumo ends half a second after its menu, so that each program
-    # starts after the same pause.
-    start 1 "$floor"
-    turn >>"$work/floor.txt"
-    stop
-    # The floor once more: the same program against itself says how far
-    # this machine moves a median of these runs with nothing changed.
-    start 1 "$floor"
-    turn >>"$work/floor-again.txt"
-    stop
+    for ((j = 0; j < 3; ++j)); do
+        case $(((i + j) % 3)) in
+            0)
+                start 2 "$kelumo"
+                sleep 0.5
+                turn >>"$work/kelumo.txt"
+                ;;
+            # The floor's memory was read half a second after it was
+            # painted: it ends now, as Kelumo ends half a second after its
+            # menu, so that each program starts after the same pause.
+            1)
+                start 1 "$floor"
+                turn >>"$work/floor.txt"
+                ;;
+            # The floor once more: the same program against itself says how
+            # far this machine moves a median of these runs with nothing
+            # changed.
+            2)
+                start 1 "$floor"
+                turn >>"$work/floor-again.txt"
+                ;;
+        esac
+        stop
+    done
 done
 
 median_of() { awk -v c="$1" '{print $c}' "$2" | median; }
