@@ -16,8 +16,9 @@ namespace kelumo {
 
 // A plain line of text laid out once in its font, as a label shows it: in
 // the direction of its text, on one line that never wraps, its glyphs kept
-// to draw it as often as needed. A text with line breaks or tabs is not
-// laid out: isLaidOut() is false, and it has no size and draws nothing.
+// to draw it as often as needed. No text, or a text with line breaks or
+// tabs, is not laid out: isLaidOut() is false, and it has no size and
+// draws nothing.
 class TextLine
 {
 public:
