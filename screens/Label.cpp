@@ -100,13 +100,13 @@ void Label::fitToText()
 {
     QFont sized = font();
     sized.setPixelSize(std::max(1, static_cast<int>(m_designPixelSize * m_fontScale)));
-    // A line wider than its window is set smaller until it fits.
+    // A line wider than its window is set smaller until it fits; the label
+    // is left in the font that fits.
     const QWidget *window = parentWidget();
-    sized = fittingFont(sized, window ? window->width() : std::numeric_limits<int>::max(), [this](const QFont &font) {
+    fittingFont(sized, window ? window->width() : std::numeric_limits<int>::max(), [this](const QFont &font) {
         setFont(font);
         return lineSize();
     });
-    setFont(sized);
     setGeometry(placedLine(lineSize(), m_designRect, m_anchor, window ? window->width() : -1));
 }
 

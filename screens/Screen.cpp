@@ -161,12 +161,11 @@ void Screen::setScale(double scale)
     for (DrawnLabel &label : m_drawnLabels) {
         const Control &design = *label.design;
         const QString caption = QString::fromUtf8(design.caption);
-        const QFont font = fittingFont(designFont(design.points, scale).resolve(this->font()), width(), [&](const QFont &sized) {
+        // Left laid out in the font that fits.
+        fittingFont(designFont(design.points, scale).resolve(font()), width(), [&](const QFont &sized) {
             label.line = TextLine(caption, sized);
             return label.line.size();
         });
-        if (label.line.font() != font)
-            label.line = TextLine(caption, font);
         const QRect designRect = twipsToPixels(design.left, design.top, design.width, design.height, scale);
         label.rect = placedLine(label.line.size(), designRect, design.align, width());
     }

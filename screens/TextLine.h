@@ -49,7 +49,9 @@ Qt::Alignment alignmentOf(Align align);
 
 // The font that fits a line into a window of the given width: the line's
 // own font where it fits, else one set smaller, step by step, until it
-// fits or is one pixel high. sizeOf gives the line's size in a font.
+// fits or is one pixel high. sizeOf gives the line's size in a font; its
+// last call is for the font returned, so a caller that lays the line out
+// in it keeps the line it will show.
 QFont fittingFont(QFont font, int windowWidth, const std::function<QSize(const QFont &)> &sizeOf);
 
 // Where a line of the given size stands for its design rectangle: at the
