@@ -17,7 +17,6 @@ QRect twipsToPixels(int left, int top, int width, int height, double scale = 1.0
 enum class Kind {
     Label,          // text only
     ClickableLabel, // text that reacts to a click
-    DrawnLabel,     // text only, drawn by its screen: it never changes
     TextBox,
     Button,
     Panel,          // filled rectangle, no border, drawn by its screen

@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <string_view>
 #include <vector>
 
 namespace kelumo {
@@ -87,9 +86,6 @@ Screen::Screen(const WindowDesign &design, std::span<const Control> controls, do
         case Kind::ClickableLabel:
             labels.push_back(new ClickableLabel(control, m_scale, this));
             break;
-        case Kind::DrawnLabel:
-            m_drawnLabels.push_back({&control, {}, {}});
-            break;
         case Kind::TextBox: {
             auto *box = new QLineEdit(this);
             box->setObjectName(QString::fromLatin1(control.name));
@@ -153,21 +149,8 @@ void Screen::setScale(double scale)
             widget->setGeometry(rect);
             static_cast<Shape *>(widget)->setBorderWidth(std::max(1, static_cast<int>(std::lround(kOvalBorderPixels * scale))));
             break;
-        case Kind::DrawnLabel:
         case Kind::Panel: break;
         }
-    }
-    // Each drawn label is set and placed as a label widget sets and places itself.
-    for (DrawnLabel &label : m_drawnLabels) {
-        const Control &design = *label.design;
-        const QString caption = QString::fromUtf8(design.caption);
-        // Left laid out in the font that fits.
-        fittingFont(designFont(design.points, scale).resolve(font()), width(), [&](const QFont &sized) {
-            label.line = TextLine(caption, sized);
-            return label.line.size();
-        });
-        const QRect designRect = twipsToPixels(design.left, design.top, design.width, design.height, scale);
-        label.rect = placedLine(label.line.size(), designRect, design.align, width());
     }
     update();
 }
@@ -248,25 +231,14 @@ Label *Screen::label(const char *name) const
     return findChild<Label *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
 }
 
-const DrawnLabel *Screen::drawnLabel(const char *name) const
-{
-    const auto found = std::find_if(m_drawnLabels.begin(), m_drawnLabels.end(),
-                                    [name](const DrawnLabel &label) { return std::string_view(label.design->name) == name; });
-    return found == m_drawnLabels.end() ? nullptr : &*found;
-}
-
 void Screen::paintEvent(QPaintEvent *)
 {
-    if (m_panels.empty() && m_drawnLabels.empty())
+    if (m_panels.empty())
         return;
     QPainter painter(this);
     for (const Control *panel : m_panels) {
         painter.fillRect(twipsToPixels(panel->left, panel->top, panel->width, panel->height, m_scale),
                          QColor::fromRgb(panel->colour));
-    }
-    for (const DrawnLabel &label : m_drawnLabels) {
-        painter.setPen(QColor::fromRgb(label.design->colour));
-        label.line.draw(painter, label.rect, QStyle::visualAlignment(label.line.direction(), alignmentOf(label.design->align)));
     }
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "screens/Design.h"
-#include "screens/TextLine.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QWindow>
@@ -22,18 +21,8 @@ class ClickableLabel;
 class PressBursts;
 class Shape;
 
-// A label the screen draws itself (Kind::DrawnLabel): its line, where it
-// stands in the screen, and its design.
-struct DrawnLabel
-{
-    const Control *design;
-    TextLine line;
-    QRect rect;
-};
-
 // One of the program's fixed-size, borderless windows, built from its
-// design table. The screen paints its panels, then its drawn labels, beneath
-// its other controls. With key preview on, the screen sees the character of
+// design table. The screen paints its panels beneath its other controls. With key preview on, the screen sees the character of
 // every key before the focused control does, and the key then goes on to it.
 class Screen : public QWidget
 {
@@ -70,8 +59,6 @@ public:
     void hideForGood();
 
     Label *label(const char *name) const;
-    std::span<const DrawnLabel> drawnLabels() const { return m_drawnLabels; }
-    const DrawnLabel *drawnLabel(const char *name) const;
     ClickableLabel *clickableLabel(const char *name) const;
 
     // The character code a key press carries (27 Esc, 13 Enter), or 0 for a
@@ -105,7 +92,6 @@ private:
     const WindowDesign &m_design;
     std::span<const Control> m_controls;
     std::vector<const Control *> m_panels;
-    std::vector<DrawnLabel> m_drawnLabels;
     bool m_fitsDesktop;
     QRect m_placedOn;
     QMetaObject::Connection m_desktopWatch;

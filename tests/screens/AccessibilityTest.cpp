@@ -55,9 +55,7 @@ protected:
     static QAccessibleInterface *of(QObject *object) { return QAccessible::queryAccessibleInterface(object); }
 
     // Every visible label is read out by its text; the clickable ones are
-    // buttons that can be pressed but never take the focus. The labels a
-    // screen draws are static texts among the screen's children, where the
-    // screen shows them.
+    // buttons that can be pressed but never take the focus.
     static void expectLabelsReadable(Screen *screen)
     {
         int read = 0;
@@ -77,26 +75,6 @@ protected:
             } else {
                 EXPECT_EQ(reader->role(), QAccessible::StaticText);
             }
-            ++read;
-        }
-        QAccessibleInterface *window = of(screen);
-        ASSERT_NE(window, nullptr);
-        for (const DrawnLabel &drawn : screen->drawnLabels()) {
-            SCOPED_TRACE(drawn.design->name);
-            // Two lines may read alike: each is told by where it stands.
-            const QRect place(screen->mapToGlobal(drawn.rect.topLeft()), drawn.rect.size());
-            QAccessibleInterface *reader = nullptr;
-            for (int i = 0; i < window->childCount() && !reader; ++i) {
-                QAccessibleInterface *child = window->child(i);
-                if (child && child->role() == QAccessible::StaticText && child->text(QAccessible::Name) == drawn.line.text()
-                    && child->rect() == place)
-                    reader = child;
-            }
-            ASSERT_NE(reader, nullptr) << "read among the screen's children, where it is shown";
-            EXPECT_FALSE(reader->state().invisible);
-            EXPECT_EQ(reader->parent(), window);
-            EXPECT_EQ(window->child(window->indexOfChild(reader)), reader);
-            EXPECT_EQ(window->childAt(reader->rect().center().x(), reader->rect().center().y()), reader);
             ++read;
         }
         EXPECT_GT(read, 0) << "the screen's texts were found";
@@ -129,25 +107,6 @@ TEST_F(ScreenReader, SeesEveryScreensTexts)
     random.push({0.5});
     openFromMenu(ScreenId::Form3, numbersFor(1, 23, 45));
     expectLabelsReadable(screen(ScreenId::Form3));
-}
-
-// The splash's drawn labels are read until the splash goes, and are gone
-// from assistive technology with it.
-TEST_F(ScreenReader, DrawnLabelsGoWithTheirScreen)
-{
-    screens.start();
-    QPointer<Screen> splash = screen(ScreenId::Form1);
-    QAccessibleInterface *window = of(splash);
-    ASSERT_GT(window->childCount(), 0);
-    QAccessibleInterface *title = window->child(window->childCount() - 1);
-    ASSERT_NE(title, nullptr);
-    const QAccessible::Id id = QAccessible::uniqueId(title);
-    EXPECT_EQ(QAccessible::accessibleInterface(id), title);
-
-    screens.form<Form1>(ScreenId::Form1)->timer1Timer();
-    EXPECT_TRUE(QAccessible::accessibleInterface(id)->state().invisible) << "hidden with the splash";
-    delete splash.data();
-    EXPECT_EQ(QAccessible::accessibleInterface(id), nullptr);
 }
 
 TEST_F(ScreenReader, PressesClickableLabelsWithoutTheMouse)

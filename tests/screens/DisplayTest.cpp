@@ -53,8 +53,6 @@ TEST_F(Display, EveryScreenIsWhollyVisibleAndCentred)
         EXPECT_NEAR(double(s->width()) / s->height(), designRatio, 0.01);
         for (Label *label : s->findChildren<Label *>())
             EXPECT_TRUE(s->rect().contains(label->geometry())) << label->objectName().toStdString();
-        for (const DrawnLabel &label : s->drawnLabels())
-            EXPECT_TRUE(s->rect().contains(label.rect)) << label.design->name;
     }
 }
 

@@ -58,7 +58,7 @@ QRect designRect(const Control &c, double scale)
 
 bool isLabel(const Control &c)
 {
-    return c.kind == Kind::Label || c.kind == Kind::ClickableLabel || c.kind == Kind::DrawnLabel;
+    return c.kind == Kind::Label || c.kind == Kind::ClickableLabel;
 }
 
 // Captions that are replaced before the screen shows, and the lines whose
@@ -89,14 +89,12 @@ protected:
     {
         return screen->findChild<QWidget *>(QString::fromLatin1(c.name), Qt::FindDirectChildrenOnly);
     }
-    // Where a control stands: a widget's geometry, or the place of what the
-    // screen draws itself.
+    // Where a control stands: a widget's geometry, or the place of a panel
+    // the screen paints itself.
     QRect placeOf(const Control &c) const
     {
         if (c.kind == Kind::Panel)
             return designRect(c, scale());
-        if (const DrawnLabel *drawn = screen->drawnLabel(c.name))
-            return drawn->rect;
         const QWidget *w = control(c);
         return w ? w->geometry() : QRect();
     }
@@ -154,16 +152,6 @@ TEST_P(Look, EveryControlStandsWhereTheDesignPutsIt)
                 EXPECT_LE(std::abs(2 * place.x() + place.width() - (2 * design.x() + design.width())), 2);
                 break;
             }
-        }
-        if (c.kind == Kind::DrawnLabel) {
-            const DrawnLabel *drawn = screen->drawnLabel(c.name);
-            ASSERT_NE(drawn, nullptr);
-            EXPECT_EQ(control(c), nullptr) << "drawn by the screen, not a widget";
-            EXPECT_EQ(drawn->line.text(), QString::fromUtf8(c.caption));
-            EXPECT_EQ(drawn->rect.size(), drawn->line.size()) << "as large as its line";
-            EXPECT_TRUE(drawn->line.font().bold());
-            EXPECT_EQ(drawn->line.font().pixelSize(), designFont(c.points, scale()).pixelSize());
-            continue;
         }
         if (c.kind == Kind::Panel)
             continue;
@@ -241,9 +229,6 @@ TEST_P(Look, RenderedColoursMatchTheDesign)
         const QWidget *w = control(c);
         const QRect box = placeOf(c);
         switch (c.kind) {
-        case Kind::DrawnLabel:
-            EXPECT_GE(pixelsNear(image, box, c.colour), 10) << "the text is drawn in its colour";
-            break;
         case Kind::Label:
         case Kind::ClickableLabel:
             if (w->isVisible()) {
@@ -315,14 +300,6 @@ TEST(LookOfFaces, EveryTextIsSetInTheFacesTheProgramNames)
     int texts = 0;
     for (auto &screen : screens) {
         screen->load();
-        for (const DrawnLabel &drawn : screen->drawnLabels()) {
-            ++texts;
-            for (const QString &face : facesSetting(drawn.line.text(), drawn.line.font())) {
-                EXPECT_TRUE(named.count(face)) << screen->objectName().toStdString() << " " << drawn.design->name
-                                               << ": \"" << drawn.line.text().toStdString() << "\" uses "
-                                               << face.toStdString();
-            }
-        }
         for (QWidget *w : screen->findChildren<QWidget *>()) {
             QString text;
             if (auto *label = qobject_cast<QLabel *>(w))
@@ -460,34 +437,6 @@ TEST(LookOfLabels, DrawnAsQLabelDrawsTheSameText)
             for (int x = 0; x < drawn.width() && !inked; ++x)
                 inked = (drawn.pixel(x, y) & 0xFFFFFF) == 0x00FFFF;
         EXPECT_TRUE(inked) << "the text in its colour";
-    }
-}
-
-// A screen that draws its labels shows, pixel for pixel, what the same
-// design shows with a label widget for each, at the design's scale and at
-// a larger one.
-TEST(LookOfDrawnLabels, DrawnAsLabelWidgetsDrawThem)
-{
-    const std::span<const Control> drawnDesign = Form1::controls();
-    std::vector<Control> widgetDesign(drawnDesign.begin(), drawnDesign.end());
-    for (Control &c : widgetDesign) {
-        if (c.kind == Kind::DrawnLabel)
-            c.kind = Kind::Label;
-    }
-    for (double scale : {1.0, 1.5}) {
-        SCOPED_TRACE(scale);
-        Screen drawn(Form1::windowDesign(), drawnDesign, scale);
-        Screen widgets(Form1::windowDesign(), widgetDesign, scale);
-        ASSERT_EQ(drawn.drawnLabels().size(), 12u);
-        for (const DrawnLabel &label : drawn.drawnLabels()) {
-            SCOPED_TRACE(label.design->name);
-            ASSERT_NE(widgets.label(label.design->name), nullptr);
-            EXPECT_EQ(label.rect, widgets.label(label.design->name)->geometry());
-            EXPECT_EQ(label.line.font(), widgets.label(label.design->name)->font());
-        }
-        const QImage picture = drawn.grab().toImage();
-        EXPECT_EQ(picture, widgets.grab().toImage());
-        EXPECT_GE(pixelsNear(picture, drawn.drawnLabel("Label3")->rect, 0xFF80FF), 10);
     }
 }
 

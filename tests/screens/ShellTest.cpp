@@ -60,9 +60,7 @@ TEST_F(Shell, RealSplashTimerWaitsItsThreeSeconds)
     // Keys and clicks on the splash do nothing and do not hasten the menu.
     press(splash, Qt::Key_Escape);
     press(splash, Qt::Key_Return);
-    const DrawnLabel *title = splash->drawnLabel("Label2");
-    ASSERT_NE(title, nullptr);
-    QTest::mouseClick(splash, Qt::LeftButton, {}, title->rect.center());
+    click(splash->label("Label2"));
     settle();
     EXPECT_EQ(screen(ScreenId::Form5), nullptr);
     EXPECT_TRUE(splash->isVisible());

@@ -1,7 +1,6 @@
 #include "screens/platform/Platform.h"
 
 #include "screens/DesignFont.h"
-#include "screens/Screen.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -63,15 +62,6 @@ std::string visibleScreens()
             control.insert(QStringLiteral("text"), textOf(*child));
             control.insert(QStringLiteral("visible"), child->isVisible());
             controls.append(control);
-        }
-        if (const auto *drawing = qobject_cast<const Screen *>(window)) {
-            for (const DrawnLabel &label : drawing->drawnLabels()) {
-                QJsonObject control = placed(QString::fromLatin1(label.design->name),
-                                             QRect(window->mapToGlobal(label.rect.topLeft()), label.rect.size()));
-                control.insert(QStringLiteral("text"), label.line.text());
-                control.insert(QStringLiteral("visible"), true);
-                controls.append(control);
-            }
         }
         QJsonObject screen = placed(window->objectName(), window->geometry());
         screen.insert(QStringLiteral("controls"), controls);
