@@ -1,7 +1,5 @@
 #include "screens/PressBursts.h"
 
-#include "screens/Screen.h"
-
 #include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QStyleHints>
@@ -10,7 +8,7 @@
 
 namespace kelumo {
 
-bool PressBursts::admits(const Screen &screen, const QMouseEvent &press)
+bool PressBursts::admits(const QObject &screen, const QMouseEvent &press)
 {
     const QStyleHints *hints = QGuiApplication::styleHints();
     const auto interval = static_cast<quint64>(hints->mouseDoubleClickInterval());

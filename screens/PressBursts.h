@@ -4,10 +4,9 @@
 #include <QtCore/QPointer>
 
 class QMouseEvent;
+class QObject;
 
 namespace kelumo {
-
-class Screen;
 
 // Presses of one mouse button that follow each other within the
 // double-click interval and distance are one burst. A burst acts on the
@@ -16,11 +15,11 @@ class Screen;
 class PressBursts
 {
 public:
-    // Takes in a press that reached the screen: whether it acts there.
-    bool admits(const Screen &screen, const QMouseEvent &press);
+    // Takes in a press that reached a screen: whether it acts there.
+    bool admits(const QObject &screen, const QMouseEvent &press);
 
 private:
-    QPointer<const Screen> m_origin;
+    QPointer<const QObject> m_origin;
     bool m_any = false;
     Qt::MouseButton m_button = Qt::NoButton;
     QPoint m_at;

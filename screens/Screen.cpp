@@ -1,13 +1,11 @@
 #include "screens/Screen.h"
 
 #include "screens/Label.h"
-#include "screens/PressBursts.h"
 #include "screens/Shape.h"
 #include "screens/platform/Platform.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
-#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
@@ -252,21 +250,6 @@ int Screen::px(int twips) const
     return twipsToPixels(twips, m_scale);
 }
 
-int Screen::characterOf(const QKeyEvent &event)
-{
-    // A held key repeats on the keyboard's own clock, not the pupil's.
-    if (event.isAutoRepeat())
-        return 0;
-    switch (event.key()) {
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    default: break;
-    }
-    const QString text = event.text();
-    return text.isEmpty() ? 0 : text.at(0).unicode();
-}
-
 void Screen::keyPress(int character)
 {
     if (character == 27)
@@ -277,63 +260,16 @@ bool Screen::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != windowHandle())
         return QWidget::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::KeyPress: {
-        // A window system that hands the keyboard over late may still send
-        // keys to the screen just left; a hidden screen takes none.
-        if (!isVisible())
-            return true;
-        const auto &key = static_cast<const QKeyEvent &>(*event);
-        // X11 sends the repeats of a held key as a release and a press at
-        // the same moment; Qt marks them as repeats only when the press is
-        // already queued behind the release, which a busy machine may miss.
-        m_pressRepeats = key.timestamp() == m_lastRelease.timestamp && key.nativeScanCode() == m_lastRelease.key
-                         && m_lastRelease.key != 0;
-        if (m_keyPreview && !m_pressRepeats) {
-            if (const int character = characterOf(key))
-                keyPress(character);
-        }
-        break;
-    }
-    case QEvent::KeyRelease: {
-        const auto &key = static_cast<const QKeyEvent &>(*event);
-        m_lastRelease = {key.nativeScanCode(), key.timestamp()};
-        break;
-    }
-    case QEvent::MouseButtonPress: {
-        const auto &press = static_cast<const QMouseEvent &>(*event);
-        // A press of a burst that began on another screen, and the rest of
-        // its click, do nothing here.
-        m_ignoringPress = m_bursts && !m_bursts->admits(*this, press);
-        if (m_ignoringPress)
-            return true;
-        break;
-    }
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-        if (m_ignoringPress)
-            return true;
-        break;
-    case QEvent::MouseButtonRelease:
-        if (m_ignoringPress) {
-            m_ignoringPress = static_cast<const QMouseEvent &>(*event).buttons() != Qt::NoButton;
-            return true;
-        }
-        break;
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
+    const InputRules::AtWindow verdict = m_input.atWindow(*event, isVisible());
+    if (verdict.character)
+        keyPress(verdict.character);
+    return verdict.swallowed || QWidget::eventFilter(watched, event);
 }
 
 void Screen::keyPressEvent(QKeyEvent *event)
 {
-    // With key preview on, the window-level filter has seen this key already.
-    if (!m_keyPreview && !m_pressRepeats) {
-        if (const int character = characterOf(*event))
-            keyPress(character);
-    }
-    m_pressRepeats = false;
+    if (const int character = m_input.atScreen(*event))
+        keyPress(character);
     QWidget::keyPressEvent(event);
 }
 

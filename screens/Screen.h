@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/Design.h"
+#include "screens/InputRules.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QWindow>
@@ -10,7 +11,6 @@
 #include <vector>
 
 class QLineEdit;
-class QMouseEvent;
 class QPushButton;
 class QScreen;
 
@@ -18,7 +18,6 @@ namespace kelumo {
 
 class Label;
 class ClickableLabel;
-class PressBursts;
 class Shape;
 
 // One of the program's fixed-size, borderless windows, built from its
@@ -40,13 +39,13 @@ public:
     static double fittingScale(const WindowDesign &design, const QScreen *desktop = nullptr);
 
     double designScale() const { return m_scale; }
-    bool keyPreview() const { return m_keyPreview; }
-    void setKeyPreview(bool on) { m_keyPreview = on; }
+    bool keyPreview() const { return m_input.keyPreview(); }
+    void setKeyPreview(bool on) { m_input.setKeyPreview(on); }
 
     // The bursts of presses the screen shares with the others: a burst that
     // began on another screen does nothing on this one. Without, every
     // press acts.
-    void setPressBursts(PressBursts *bursts) { m_bursts = bursts; }
+    void setPressBursts(PressBursts *bursts) { m_input.setPressBursts(bursts); }
 
     // Runs before the screen is first shown; only exercises have one.
     virtual void load() {}
@@ -60,10 +59,6 @@ public:
 
     Label *label(const char *name) const;
     ClickableLabel *clickableLabel(const char *name) const;
-
-    // The character code a key press carries (27 Esc, 13 Enter), or 0 for a
-    // key that makes no character and for the repeats of a held key.
-    static int characterOf(const QKeyEvent &event);
 
 signals:
     // Esc or the window system asked to close the screen.
@@ -96,18 +91,8 @@ private:
     QRect m_placedOn;
     QMetaObject::Connection m_desktopWatch;
     double m_scale;
-    PressBursts *m_bursts = nullptr;
-    bool m_keyPreview = false;
+    InputRules m_input{*this};
     QPointer<QWindow> m_window;
-    bool m_ignoringPress = false;
-    // The last key released, to tell the window system's repeats of a held
-    // key from new presses.
-    struct
-    {
-        quint32 key = 0;
-        quint64 timestamp = 0;
-    } m_lastRelease;
-    bool m_pressRepeats = false;
 };
 
 } // namespace kelumo

@@ -46,6 +46,19 @@ public:
     // making a new one, is no loss.
     static void watchForLoss(QWidget &window, std::function<void()> lost);
 
+    // A key pressed or released, as the window system reported it: which
+    // key, and when on its clock.
+    struct KeyStroke
+    {
+        quint32 scanCode = 0;
+        quint64 timestamp = 0;
+    };
+
+    // Whether a press right after a release is the window system's repeat
+    // of a key held down, sent as a release and a press that Qt does not
+    // always mark as a repeat. Repeats that Qt marks are not asked about.
+    static bool repeatsHeldKey(KeyStroke release, KeyStroke press);
+
     // The families that stand in for the design's family on this system,
     // in order, given those of free desktops. May load fonts built into the
     // program (loadBuiltInFonts(), screens/DesignFont.h).

@@ -160,34 +160,47 @@ TEST_F(DecimalPoint, HeldEnterIsOneAnswer)
         {"Enter on an empty box", Qt::Key_Return, Qt::NoModifier, "", false},
         {"keypad Enter on an empty box", Qt::Key_Enter, Qt::KeypadModifier, "", false},
     };
+    // How window systems repeat a held key, as Qt marks the repeats: X11 as
+    // a release and a press at the same moment, Windows as presses alone.
+    // (X11's repeats that Qt leaves unmarked are the X11 tests' business.)
+    enum class Repeats { ReleaseAndPress, PressesAlone };
     form.timer1().setInterval(24 * 3600 * 1000);
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        const ScoreBoard &score = form.scoreBoard();
-        const auto before = std::make_pair(score.rightAnswers(), score.wrongAnswers());
-        form.text1()->setText(qs(c.typed));
-        // As X11 repeats a key: a release and a press at the same moment,
-        // marked as a repeat, and now and then not.
-        const QString text = QStringLiteral("\r");
-        const auto send = [&](QEvent::Type type, quint64 timestamp, bool repeat) {
-            QKeyEvent event(type, c.key, c.modifiers, 36, 0xff0d, 0, text, repeat);
-            event.setTimestamp(timestamp);
-            QCoreApplication::sendEvent(form.windowHandle(), &event);
-        };
-        quint64 now = 10'000'000 * static_cast<quint64>(&c - cases + 1);
-        send(QEvent::KeyPress, now, false);
-        for (int i = 0; i < 30; ++i) {
-            now += i == 0 ? 660 : 40;
-            send(QEvent::KeyRelease, now, i % 7 != 3);
-            send(QEvent::KeyPress, now, i % 7 != 3);
-        }
-        send(QEvent::KeyRelease, now + 20, false);
-        EXPECT_EQ(score.rightAnswers() - before.first, c.right ? 1u : 0u);
-        EXPECT_EQ(score.wrongAnswers() - before.second, c.right ? 0u : 1u);
+    quint64 now = 10'000'000;
+    for (const Repeats repeats : {Repeats::ReleaseAndPress, Repeats::PressesAlone}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.what
+                                              << (repeats == Repeats::PressesAlone ? ", repeated as presses alone"
+                                                                                   : ", repeated as releases and presses"));
+            const ScoreBoard &score = form.scoreBoard();
+            const auto before = std::make_pair(score.rightAnswers(), score.wrongAnswers());
+            form.text1()->setText(qs(c.typed));
+            const QString text = QStringLiteral("\r");
+            const auto send = [&](QEvent::Type type, quint64 timestamp, bool repeat) {
+                QKeyEvent event(type, c.key, c.modifiers, 36, 0xff0d, 0, text, repeat);
+                event.setTimestamp(timestamp);
+                QCoreApplication::sendEvent(form.windowHandle(), &event);
+            };
+            now += 10'000'000;
+            send(QEvent::KeyPress, now, false);
+            for (int i = 0; i < 30; ++i) {
+                now += i == 0 ? 660 : 40;
+                if (repeats == Repeats::PressesAlone) {
+                    send(QEvent::KeyPress, now, true);
+                } else {
+                    send(QEvent::KeyRelease, now, true);
+                    send(QEvent::KeyPress, now, true);
+                }
+            }
+            send(QEvent::KeyRelease, now + 20, false);
+            EXPECT_EQ(score.rightAnswers() - before.first, c.right ? 1u : 0u);
+            EXPECT_EQ(score.wrongAnswers() - before.second, c.right ? 0u : 1u);
 
-        send(QEvent::KeyPress, now + 300, false);
-        EXPECT_EQ(score.rightAnswers() + score.wrongAnswers() - before.first - before.second, 2u)
-            << "a second press counts";
+            now += 300;
+            send(QEvent::KeyPress, now, false);
+            send(QEvent::KeyRelease, now + 20, false);
+            EXPECT_EQ(score.rightAnswers() + score.wrongAnswers() - before.first - before.second, 2u)
+                << "a second press counts";
+        }
     }
 }
 

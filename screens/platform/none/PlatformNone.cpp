@@ -37,6 +37,11 @@ void Platform::watchForLoss(QWidget &, std::function<void()>)
 {
 }
 
+bool Platform::repeatsHeldKey(KeyStroke, KeyStroke)
+{
+    return false;
+}
+
 QStringList Platform::fontSubstitutes(const QString &, const QStringList &freeSubstitutes)
 {
     return freeSubstitutes;

@@ -153,6 +153,12 @@ void Platform::watchForLoss(QWidget &, std::function<void()>)
     // Nothing outside the program can destroy its windows.
 }
 
+bool Platform::repeatsHeldKey(KeyStroke, KeyStroke)
+{
+    // The browser marks a held key's repeats, and Qt with it.
+    return false;
+}
+
 QStringList Platform::fontSubstitutes(const QString &, const QStringList &freeSubstitutes)
 {
     loadBuiltInFonts();

@@ -67,6 +67,12 @@ void Platform::watchForLoss(QWidget &, std::function<void()>)
     // another program can do is ask it to close, which closeEvent handles.
 }
 
+bool Platform::repeatsHeldKey(KeyStroke, KeyStroke)
+{
+    // Windows sends a held key as presses alone, which Qt marks as repeats.
+    return false;
+}
+
 QStringList Platform::fontSubstitutes(const QString &family, const QStringList &freeSubstitutes)
 {
     if (writesArabic(family))

@@ -400,6 +400,14 @@ void Platform::watchForLoss(QWidget &window, std::function<void()> lost)
         installedFilter<LossWatch>().watch(window, std::move(lost));
 }
 
+bool Platform::repeatsHeldKey(KeyStroke release, KeyStroke press)
+{
+    // X11 sends the repeats of a held key as a release and a press at the
+    // same moment; Qt marks them as repeats only when the press is already
+    // queued behind the release, which a busy machine may miss.
+    return release.scanCode != 0 && press.scanCode == release.scanCode && press.timestamp == release.timestamp;
+}
+
 QStringList Platform::fontSubstitutes(const QString &, const QStringList &freeSubstitutes)
 {
     // Free desktops have the fonts the program asks for (its package
