@@ -183,8 +183,10 @@ TEST(PressBurst, ActsOnlyOnTheScreenItBeganOn)
                     click(exercise->clickableLabel(homeLabelOf(id)));
                     ASSERT_TRUE(menu->isVisible());
                 }
-                Screen *first = fromMenu ? menu : exercise;
-                Screen *second = fromMenu ? exercise : menu;
+                // A burst that wrongly acts may end the run, and the screens go
+                // with it: the case stops there.
+                const QPointer<Screen> first = fromMenu ? menu : exercise;
+                const QPointer<Screen> second = fromMenu ? exercise : menu;
                 const QPoint at = centreOf(first->clickableLabel(fromMenu ? menuEntryFor(id) : homeLabelOf(id)));
                 const MouseSpy spy(second);
 
@@ -201,6 +203,7 @@ TEST(PressBurst, ActsOnlyOnTheScreenItBeganOn)
                 settle();
                 EXPECT_EQ(spy.count(), 0) << "the burst reached the screen it moved to";
                 EXPECT_EQ(finished.count(), 0);
+                ASSERT_TRUE(first && second) << "the burst ended the run";
                 EXPECT_TRUE(second->isVisible());
                 EXPECT_FALSE(first->isVisible());
 
@@ -298,6 +301,8 @@ TEST_F(DoubleClick, OnALabelIsOneClickOnAButtonTwo)
             QTest::mouseClick(window, Qt::LeftButton, {}, at);
             QTest::mouseClick(window, Qt::LeftButton, {}, at);
         }
+        settle();
+        ASSERT_TRUE(screen(c.exercise)) << "the clicks ended the run";
         EXPECT_EQ(exercise->scoreBoard().rightAnswers() + exercise->scoreBoard().wrongAnswers() - before, c.answers);
         EXPECT_TRUE(exercise->timer1().isActive());
         click(clickable(c.exercise, c.exercise == ScreenId::Form3 ? "Label11" : "Label7"));

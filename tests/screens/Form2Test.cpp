@@ -306,6 +306,36 @@ TEST_F(DecimalPoint, DroppedTextIsPastedText)
     }
 }
 
+// A text with line breaks pasted into the middle of an answer comes in
+// without them, and the cursor stands after what came in, as after any paste.
+TEST_F(DecimalPoint, PastedLineBreaksLeaveTheCursorAfterThePaste)
+{
+    const struct
+    {
+        const char *box;
+        int cursor;
+        const char *pasted;
+        const char *result;
+        int cursorAfter;
+    } cases[] = {
+        {"12", 1, "\n3", "132", 2},
+        {"12", 1, "3\r\n", "132", 2},
+        {"12", 0, "\r\n3\n4", "3412", 2},
+        {"12", 2, "\n3", "123", 3},
+        {"", 0, "1.0\n35", "1.035", 5},
+    };
+    QLineEdit *box = form.text1();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << '"' << c.pasted << "\" into \"" << c.box << "\" at " << c.cursor);
+        box->setText(qs(c.box));
+        box->setCursorPosition(c.cursor);
+        QGuiApplication::clipboard()->setText(qs(c.pasted));
+        box->paste();
+        EXPECT_EQ(box->text(), qs(c.result));
+        EXPECT_EQ(box->cursorPosition(), c.cursorAfter);
+    }
+}
+
 // Qt's own menu of the answer box reads in Arabic, right to left, as every
 // other text the pupil sees.
 TEST_F(DecimalPoint, AnswerBoxMenuIsArabic)

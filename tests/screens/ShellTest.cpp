@@ -4,6 +4,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
+#include <functional>
+
 namespace kelumo::testing {
 namespace {
 
@@ -33,21 +35,35 @@ TEST_F(Shell, SplashTimerOpensTheMenuThenHidesItselfOnce)
 {
     screens.start();
     auto *splash = screens.form<Form1>(ScreenId::Form1);
-    bool menuShownFirst = false;
-    QObject::connect(splash, &Form1::menuDue, splash, [&] {
-        // The menu is opened by the same handler, before the splash hides.
-        menuShownFirst = true;
-    });
+    // What the splash sees as it hides: how often, and whether the menu is
+    // shown by then.
+    struct HideWatch : QObject
+    {
+        std::function<bool()> menuShown;
+        int hides = 0;
+        bool menuShownFirst = false;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Hide) {
+                ++hides;
+                menuShownFirst = menuShown();
+            }
+            return false;
+        }
+    } watch;
+    watch.menuShown = [&] { return screen(ScreenId::Form5) && screen(ScreenId::Form5)->isVisible(); };
+    splash->installEventFilter(&watch);
     splash->timer1Timer();
     ASSERT_NE(screen(ScreenId::Form5), nullptr);
     EXPECT_TRUE(screen(ScreenId::Form5)->isVisible());
     EXPECT_FALSE(splash->isVisible());
+    EXPECT_EQ(watch.hides, 1);
+    EXPECT_TRUE(watch.menuShownFirst) << "the splash hid before the menu was shown";
     // Open, but without a native window or drawing surface of its own.
     EXPECT_EQ(screen(ScreenId::Form1), splash);
     EXPECT_EQ(splash->windowHandle(), nullptr);
     EXPECT_EQ(splash->backingStore(), nullptr);
     EXPECT_FALSE(splash->timer1().isActive());
-    EXPECT_TRUE(menuShownFirst);
     EXPECT_EQ(finished.count(), 0);
 }
 
