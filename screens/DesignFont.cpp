@@ -2,8 +2,6 @@
 
 #include "screens/platform/Platform.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QFile>
 #include <QtGui/QFontDatabase>
 
 #include <algorithm>
@@ -29,22 +27,6 @@ void installDesignFonts()
     QFont::removeSubstitutions(family);
     if (!substitutes.isEmpty())
         QFont::insertSubstitutions(family, substitutes);
-}
-
-QStringList loadBuiltInFonts()
-{
-    QStringList families;
-    const QDir fonts(QStringLiteral(":/fonts"));
-    for (const QString &name : fonts.entryList(QDir::Files, QDir::Name)) {
-        QFile file(fonts.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const int id = QFontDatabase::addApplicationFontFromData(file.readAll());
-        if (id >= 0)
-            families += QFontDatabase::applicationFontFamilies(id);
-    }
-    families.removeDuplicates();
-    return families;
 }
 
 QStringList designFamilies()

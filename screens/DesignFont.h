@@ -20,10 +20,6 @@ QStringList freeSubstitutes();
 // text is laid out, as the platform finds it (Platform::fontSubstitutes).
 void installDesignFonts();
 
-// Loads the fonts built into the program, where the build puts some in
-// (under :/fonts/); returns their families.
-QStringList loadBuiltInFonts();
-
 // The faces every text is set in, in order: the design's Arabic font (or
 // the nearest one on the machine), then a Latin face for the letters and
 // signs the Arabic one lacks, so that they never come from whatever

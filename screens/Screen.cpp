@@ -122,6 +122,8 @@ Screen::Screen(const WindowDesign &design, std::span<const Control> controls, do
     for (QWidget *label : labels)
         label->raise();
     setScale(m_scale);
+    // Followed to every native window Qt makes for the screen.
+    Platform::watchForLoss(*this, [this] { emit windowLost(); });
 }
 
 void Screen::setScale(double scale)
@@ -183,9 +185,7 @@ void Screen::followDesktop(QScreen *desktop)
 
 void Screen::present()
 {
-    const bool firstShow = !m_window;
-    if (firstShow) {
-        Platform::watchForLoss(*this, [this] { emit windowLost(); });
+    if (!m_window) {
         // Placed before its native window is made, which is then made where
         // it shows: moved once made, the window would be sized and measured
         // again through the X server before its first frame.

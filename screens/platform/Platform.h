@@ -61,7 +61,7 @@ public:
 
     // The families that stand in for the design's family on this system,
     // in order, given those of free desktops. May load fonts built into the
-    // program (loadBuiltInFonts(), screens/DesignFont.h).
+    // program (BuiltInFonts.h).
     static QStringList fontSubstitutes(const QString &family, const QStringList &freeSubstitutes);
 
     // Calls `shown` once the window's first frame is on the screen: at once

@@ -211,11 +211,6 @@ std::size_t slotOf(ScreenId id)
     return id == ScreenId::Form2 ? 0 : id == ScreenId::Form4 ? 1 : 2;
 }
 
-const char *homeLabelOf(ScreenId id)
-{
-    return id == ScreenId::Form3 ? "Label11" : "Label7";
-}
-
 // One run of the program, from the splash to the close, with the pupil at
 // the keyboard and the mouse.
 class PupilRun

@@ -30,11 +30,6 @@ void clickAt(Screen *screen, QPoint global, quint64 timestamp)
     send(screen, QEvent::MouseButtonRelease, global, timestamp + 20);
 }
 
-QPoint centreOf(const QWidget *widget)
-{
-    return widget->mapToGlobal(widget->rect().center());
-}
-
 // A double-click interval of the test's own, put back afterwards.
 class WithInterval
 {
@@ -120,35 +115,6 @@ TEST_F(DoubleClick, SecondClickOfAMenuEntryReachesNoControl)
     send(form, QEvent::MouseButtonPress, at, 50'600);
     send(form, QEvent::MouseButtonRelease, at, 50'620);
     EXPECT_NE(form->text1()->cursorPosition(), 0);
-}
-
-// Counts the mouse events that reach the widgets of one window.
-class MouseSpy : public QObject
-{
-public:
-    explicit MouseSpy(const QWidget *window) : m_window(window) { qApp->installEventFilter(this); }
-    int count() const { return m_count; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        const auto type = event->type();
-        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick
-            || type == QEvent::MouseButtonRelease) {
-            if (auto *widget = qobject_cast<QWidget *>(watched); widget && widget->window() == m_window)
-                ++m_count;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    const QWidget *m_window;
-    int m_count = 0;
-};
-
-const char *homeLabelOf(ScreenId exercise)
-{
-    return exercise == ScreenId::Form3 ? "Label11" : "Label7";
 }
 
 // A burst of quick clicks at one place, the first of which moves the pupil
@@ -305,7 +271,7 @@ TEST_F(DoubleClick, OnALabelIsOneClickOnAButtonTwo)
         ASSERT_TRUE(screen(c.exercise)) << "the clicks ended the run";
         EXPECT_EQ(exercise->scoreBoard().rightAnswers() + exercise->scoreBoard().wrongAnswers() - before, c.answers);
         EXPECT_TRUE(exercise->timer1().isActive());
-        click(clickable(c.exercise, c.exercise == ScreenId::Form3 ? "Label11" : "Label7"));
+        click(clickable(c.exercise, homeLabelOf(c.exercise)));
     }
 }
 

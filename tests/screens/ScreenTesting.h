@@ -50,6 +50,12 @@ inline void type(QWidget *screen, const char *ascii)
         QTest::keyClick(screen->windowHandle(), *c);
 }
 
+// Where a widget's centre is on the desktop.
+inline QPoint centreOf(const QWidget *widget)
+{
+    return widget->mapToGlobal(widget->rect().center());
+}
+
 inline void click(QWidget *widget)
 {
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
@@ -94,6 +100,37 @@ inline const char *menuEntryFor(ScreenId exercise)
     default: return nullptr;
     }
 }
+
+// The label of an exercise that takes the pupil home to the menu.
+inline const char *homeLabelOf(ScreenId exercise)
+{
+    return exercise == ScreenId::Form3 ? "Label11" : "Label7";
+}
+
+// Counts the mouse presses, double clicks and releases that reach the
+// widgets of one window.
+class MouseSpy : public QObject
+{
+public:
+    explicit MouseSpy(const QWidget *window) : m_window(window) { qApp->installEventFilter(this); }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const auto type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick
+            || type == QEvent::MouseButtonRelease) {
+            if (auto *widget = qobject_cast<QWidget *>(watched); widget && widget->window() == m_window)
+                ++m_count;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const QWidget *m_window;
+    int m_count = 0;
+};
 
 inline void ShellTest::toMenu()
 {

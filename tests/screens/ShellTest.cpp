@@ -108,7 +108,7 @@ TEST_F(Shell, MenuEntriesOpenTheirExercisesAndHideTheMenu)
         EXPECT_FALSE(screen(ScreenId::Form5)->isVisible());
         EXPECT_TRUE(QTest::qWaitForWindowActive(exercise));
 
-        click(clickable(entry.exercise, entry.exercise == ScreenId::Form3 ? "Label11" : "Label7"));
+        click(clickable(entry.exercise, homeLabelOf(entry.exercise)));
         EXPECT_FALSE(exercise->isVisible());
         EXPECT_TRUE(screen(ScreenId::Form5)->isVisible());
     }

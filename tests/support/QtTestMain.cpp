@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "support/Patience.h"
 
 #include <QtWidgets/QApplication>
 
@@ -27,6 +28,8 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The deadline counts from the start, not from the first wait.
+    kelumo::testing::patience();
     QApplication application(argc, argv);
     kelumo::setUpApplication(application);
     return RUN_ALL_TESTS();

@@ -1,8 +1,8 @@
+#include "XTesting.h"
 #include "drill/RandomSource.h"
 #include "screens/ScreenTesting.h"
 
 #include <QtCore/QMimeData>
-#include <QtCore/QElapsedTimer>
 #include <QtGui/QCursor>
 #include <QtGui/QDrag>
 #include <QtGui/QGuiApplication>
@@ -39,35 +39,16 @@ namespace kelumo {
 namespace {
 
 using testing::menuEntryFor;
-
-// How long a test waits for the window system to do what it was asked:
-// only a guard against a hang, as a loaded machine may be slow to answer.
-constexpr int kPatience = 30000;
+using testing::centreOf;
+using testing::connection;
+using testing::drained;
+using testing::homeLabelOf;
+using testing::MouseSpy;
+using testing::patience;
 
 int doubleClickInterval()
 {
     return QGuiApplication::styleHints()->mouseDoubleClickInterval();
-}
-
-xcb_connection_t *connection()
-{
-    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-}
-
-// Waits until the X server has handled every request of a connection,
-// letting the program handle its events meanwhile.
-bool drained(xcb_connection_t *connection, int timeout = 10000)
-{
-    const xcb_get_input_focus_cookie_t cookie = xcb_get_input_focus(connection);
-    xcb_flush(connection);
-    xcb_get_input_focus_reply_t *reply = nullptr;
-    xcb_generic_error_t *error = nullptr;
-    const bool answered = QTest::qWaitFor([&] { return xcb_poll_for_reply(connection, cookie.sequence,
-                                                                           reinterpret_cast<void **>(&reply), &error) != 0; },
-                                          timeout);
-    std::free(reply);
-    std::free(error);
-    return answered;
 }
 
 // The pointer and the keyboard of the X server, worked as a pupil works
@@ -137,7 +118,7 @@ public:
 
     // Waits until the server has made every event asked for, and the program
     // has been told of them.
-    bool done(int timeout = 10000) { return drained(m_connection, timeout) && drained(connection(), timeout); }
+    bool done() { return drained(m_connection) && testing::eventsHandled(); }
 
 private:
     FakeInput &fake(std::uint8_t type, int detail, int after, QPoint at = {})
@@ -164,11 +145,6 @@ bool hasKeyboard(const QWidget &window)
     const bool focused = reply && reply->focus == static_cast<xcb_window_t>(window.winId());
     std::free(reply);
     return focused;
-}
-
-QPoint centreOf(const QWidget *widget)
-{
-    return widget->mapToGlobal(widget->rect().center());
 }
 
 // Which windows the X server has under the pointer, from the root down,
@@ -203,17 +179,15 @@ void pointTo(FakeInput &input, QPoint at, const QWidget *over = nullptr)
 {
     input.move(at);
     ASSERT_TRUE(input.done());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == at; }, kPatience)) << "the pointer never reached the place";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == at; }, patience())) << "the pointer never reached the place";
     if (!over)
         return;
     // The crossing events of a window manager's grab do not count as the
     // pointer entering, and a move within the window may not either (Qt
     // 6.8): the pointer leaves for the desktop's corner, outside every
     // screen, and comes back.
-    QElapsedTimer waited;
-    waited.start();
     bool within = true;
-    while (!QTest::qWaitFor([&] { return over->underMouse(); }, 250) && waited.elapsed() < kPatience) {
+    while (!QTest::qWaitFor([&] { return over->underMouse(); }, 250) && patience() > 0) {
         if (within)
             input.move(at + QPoint(1, 0)).move(at);
         else
@@ -243,11 +217,6 @@ void letGestureEnd()
     QTest::qWait(doubleClickInterval() + 200);
 }
 
-const char *homeLabelOf(ScreenId exercise)
-{
-    return exercise == ScreenId::Form3 ? "Label11" : "Label7";
-}
-
 const char *nameOf(ScreenId id)
 {
     switch (id) {
@@ -256,31 +225,6 @@ const char *nameOf(ScreenId id)
     default: return "true or false";
     }
 }
-
-// Counts the mouse presses, double clicks and releases that reach the
-// widgets of one window.
-class MouseSpy : public QObject
-{
-public:
-    explicit MouseSpy(const QWidget *window) : m_window(window) { qApp->installEventFilter(this); }
-    int count() const { return m_count; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        const auto type = event->type();
-        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick
-            || type == QEvent::MouseButtonRelease) {
-            if (auto *widget = qobject_cast<QWidget *>(watched); widget && widget->window() == m_window)
-                ++m_count;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    const QWidget *m_window;
-    int m_count = 0;
-};
 
 // Mapped, and so are all its ancestors: a window manager has shown it.
 bool viewable(const QWidget &window)
@@ -331,8 +275,8 @@ protected:
     {
         screens.start();
         screens.form<Form1>(ScreenId::Form1)->timer1Timer();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu(), kPatience));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return placed(*menu()); }, kPatience)) << "the program never knew the place";
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu(), patience()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return placed(*menu()); }, patience())) << "the program never knew the place";
     }
 
     // Opens an exercise as its menu entry does, without the pointer.
@@ -341,12 +285,12 @@ protected:
     void open(ScreenId id)
     {
         if (Screen *hidden = screen(id)) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !hidden->windowHandle()->isExposed(); }, kPatience));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !hidden->windowHandle()->isExposed(); }, patience()));
         }
         menu()->clickableLabel(menuEntryFor(id))->activate();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen(id), kPatience));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return placed(*screen(id)); }, kPatience)) << "the program never knew the place";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !menu()->windowHandle()->isExposed(); }, kPatience));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen(id), patience()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return placed(*screen(id)); }, patience())) << "the program never knew the place";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !menu()->windowHandle()->isExposed(); }, patience()));
     }
 
     void TearDown() override
@@ -405,7 +349,7 @@ TEST_F(DoubleClickThatMoves, HomeLabelStopsOnTheMenu)
                 return placed(*exercise(c.exercise))
                        && menu()->childAt(menu()->mapFromGlobal(at)) == exit;
             },
-            kPatience));
+            patience()));
         ASSERT_EQ(menu()->childAt(menu()->mapFromGlobal(at)), exit)
             << "the exit label lies under the home label; menu " << placeOf(*menu()) << ", exercise "
             << placeOf(*exercise(c.exercise)) << ", home label " << placeOf(*exercise(c.exercise)->clickableLabel(homeLabelOf(c.exercise)))
@@ -419,7 +363,7 @@ TEST_F(DoubleClickThatMoves, HomeLabelStopsOnTheMenu)
         EXPECT_FALSE(exercise(c.exercise)->isVisible());
 
         ASSERT_NO_FATAL_FAILURE(clickAt(at, 1, 0, exit));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kPatience));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, patience()));
         finished.clear();
         letGestureEnd();
     }
@@ -436,7 +380,7 @@ TEST_F(DoubleClickThatMoves, MenuEntryReachesNothingOnTheExercise)
         const QPoint at = centreOf(entry);
         ASSERT_NO_FATAL_FAILURE(clickAt(at, 2, 250, entry));
         // The exercise is made by the first click; the spy watches it from then on.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return exercise(id) && exercise(id)->isVisible(); }, kPatience));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return exercise(id) && exercise(id)->isVisible(); }, patience()));
         MouseSpy spy(exercise(id));
         letGestureEnd();
         EXPECT_FALSE(menu()->isVisible());
@@ -445,18 +389,18 @@ TEST_F(DoubleClickThatMoves, MenuEntryReachesNothingOnTheExercise)
         // The same gesture once more, now that the exercise is open: every
         // mouse event of the second click is counted.
         exercise(id)->clickableLabel(homeLabelOf(id))->activate();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu(), kPatience));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return placed(*menu()); }, kPatience));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !exercise(id)->windowHandle()->isExposed(); }, kPatience));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu(), patience()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return placed(*menu()); }, patience()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !exercise(id)->windowHandle()->isExposed(); }, patience()));
         ASSERT_NO_FATAL_FAILURE(clickAt(at, 2, 250, entry));
         letGestureEnd();
         EXPECT_TRUE(exercise(id)->isVisible());
         EXPECT_EQ(spy.count(), 0) << "the second click reached the exercise";
 
         ASSERT_NO_FATAL_FAILURE(clickAt(at));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return spy.count() >= 2; }, kPatience)) << "a later click acts as usual";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return spy.count() >= 2; }, patience())) << "a later click acts as usual";
         exercise(id)->clickableLabel(homeLabelOf(id))->activate();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu()->isVisible(); }, kPatience));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu()->isVisible(); }, patience()));
         letGestureEnd();
     }
 }
@@ -509,7 +453,7 @@ TEST_F(DoubleClickThatMoves, BurstOnAHomeLabelStopsOnTheMenu)
             EXPECT_TRUE(menu()->isVisible());
 
             ASSERT_NO_FATAL_FAILURE(clickAt(at, 1, 0, menu()->clickableLabel("Label7")));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kPatience));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, patience()));
             finished.clear();
             letGestureEnd();
         }
@@ -525,9 +469,9 @@ TEST_F(DoubleClickThatMoves, BurstOnAMenuEntryReachesNothingOnTheExercise)
         for (const auto &burst : kBursts) {
             SCOPED_TRACE(::testing::Message() << nameOf(id) << ", " << burst.what);
             exercise(id)->clickableLabel(homeLabelOf(id))->activate();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(menu(), kPatience));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return placed(*menu()); }, kPatience));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !exercise(id)->windowHandle()->isExposed(); }, kPatience));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(menu(), patience()));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return placed(*menu()); }, patience()));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !exercise(id)->windowHandle()->isExposed(); }, patience()));
             MouseSpy spy(exercise(id));
             const unsigned answered = exercise(id)->scoreBoard().rightAnswers() + exercise(id)->scoreBoard().wrongAnswers();
             Label *entry = menu()->clickableLabel(menuEntryFor(id));
@@ -539,8 +483,8 @@ TEST_F(DoubleClickThatMoves, BurstOnAMenuEntryReachesNothingOnTheExercise)
             EXPECT_EQ(exercise(id)->scoreBoard().rightAnswers() + exercise(id)->scoreBoard().wrongAnswers(), answered);
         }
         exercise(id)->clickableLabel(homeLabelOf(id))->activate();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu(), kPatience));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return placed(*menu()); }, kPatience));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu(), patience()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return placed(*menu()); }, patience()));
     }
 }
 
@@ -575,11 +519,11 @@ TEST_F(OnX11, DoubleClickOnAControl)
         auto *control = screen->findChild<QWidget *>(QString::fromLatin1(c.control));
         ASSERT_NE(control, nullptr);
         ASSERT_NO_FATAL_FAILURE(clickAt(centreOf(control), 2, c.gap, control));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answered() - before >= c.answers; }, kPatience));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answered() - before >= c.answers; }, patience()));
         letGestureEnd();
         EXPECT_EQ(answered() - before, c.answers);
         screen->clickableLabel(homeLabelOf(c.exercise))->activate();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu()->isVisible(); }, kPatience));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu()->isVisible(); }, patience()));
     }
 }
 
@@ -627,7 +571,7 @@ TEST_F(OnX11, HeldEnterIsOneAnswer)
     auto *form = screens.form<Form2>(ScreenId::Form2);
     // The pause is not the point here: the question stays while the key is held.
     form->timer1().setInterval(24 * 3600 * 1000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(*form); }, kPatience)) << "the exercise never had the keyboard";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(*form); }, patience())) << "the exercise never had the keyboard";
     FakeInput input;
     ASSERT_TRUE(input.usable()) << "the X server has no XTest";
     const ScoreBoard &score = form->scoreBoard();
@@ -665,7 +609,7 @@ TEST_F(OnX11, HeldEnterIsOneAnswer)
             input.keyDown(shift).keyUp(shift);
             return input.done() && QTest::qWaitFor([&] { return spy.shifts > 0; }, 200);
         },
-        kPatience))
+        patience()))
         << "no key reached the exercise";
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -678,7 +622,7 @@ TEST_F(OnX11, HeldEnterIsOneAnswer)
         input.keyDown(key).keyUp(key, 1500);
         ASSERT_TRUE(input.done());
         // Everything the held key made has arrived once its last release has.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return spy.releases > 0; }, kPatience)) << "the key was never let go";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return spy.releases > 0; }, patience())) << "the key was never let go";
         EXPECT_GT(spy.repeats, 5) << "the keyboard did not repeat the held key";
         EXPECT_EQ(score.rightAnswers() - right, c.right ? 1u : 0u);
         EXPECT_EQ(score.wrongAnswers() - wrong, c.right ? 0u : 1u);
@@ -697,10 +641,10 @@ TEST_F(OnX11, RightClickMenuOfTheAnswerBoxIsArabic)
     ASSERT_NO_FATAL_FAILURE(pointTo(input, centreOf(form->text1()), form->text1()));
     input.click(1, 0, 3);
     ASSERT_TRUE(input.done());
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, kPatience))
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, patience()))
         << "no menu opened";
     QWidget *popup = QApplication::activePopupWidget();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup, kPatience));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup, patience()));
     EXPECT_EQ(popup->layoutDirection(), Qt::RightToLeft);
     int entries = 0;
     for (const QAction *action : popup->actions()) {
@@ -711,7 +655,7 @@ TEST_F(OnX11, RightClickMenuOfTheAnswerBoxIsArabic)
     }
     EXPECT_GE(entries, 7);
     popup->close();
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, kPatience));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, patience()));
 }
 
 // A window of another program's, as the test plays it, from which a text
@@ -760,7 +704,7 @@ TEST_F(OnX11, DroppedTextComesInOnOneLine)
                                      : product + QLatin1Char('\n');
     DragSource source(broken);
     source.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&source, kPatience));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&source, patience()));
     source.raise();
 
     FakeInput input;
@@ -774,18 +718,18 @@ TEST_F(OnX11, DroppedTextComesInOnOneLine)
         input.move(from + (to - from) * step / 20, 30);
     input.move(to, 100).release(1, 200);
     ASSERT_TRUE(input.done());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->text1()->text().isEmpty(); }, kPatience)) << "nothing was dropped";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->text1()->text().isEmpty(); }, patience())) << "nothing was dropped";
     EXPECT_EQ(form->text1()->text(), product);
     EXPECT_TRUE(source.dropped());
 
     const unsigned right = form->scoreBoard().rightAnswers();
     form->timer1().setInterval(24 * 3600 * 1000);
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(*form); }, kPatience)) << "the exercise never had the keyboard";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(*form); }, patience())) << "the exercise never had the keyboard";
     const xcb_keycode_t enter = input.keycodeOf(0xff0d);
     input.keyDown(enter).keyUp(enter, 20);
     ASSERT_TRUE(input.done());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form->scoreBoard().rightAnswers() == right + 1; }, kPatience));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->scoreBoard().rightAnswers() == right + 1; }, patience()));
 }
 
 bool windowManagerRuns()
@@ -807,7 +751,7 @@ TEST_F(OnX11, WindowStateHoldsEachStateOnce)
     for (int trip = 0; trip < 30; ++trip) {
         ASSERT_NO_FATAL_FAILURE(open(ScreenId::Form2));
         exercise(ScreenId::Form2)->clickableLabel("Label7")->activate();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu()->isVisible(); }, kPatience));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu()->isVisible(); }, patience()));
     }
     for (const QWidget *window : {static_cast<QWidget *>(menu()), static_cast<QWidget *>(exercise(ScreenId::Form2))}) {
         SCOPED_TRACE(window->objectName().toStdString());
@@ -827,7 +771,7 @@ TEST_F(OnX11, WindowStateHoldsEachStateOnce)
                 return (viewable(*window) || !window->isVisible()) && count("_NET_WM_STATE_SKIP_TASKBAR") == 1
                        && count("_NET_WM_STATE_SKIP_PAGER") == 1;
             },
-            kPatience);
+            patience());
         for (const char *name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
             EXPECT_EQ(count(name), 1) << name;
     }

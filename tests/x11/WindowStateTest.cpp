@@ -1,3 +1,4 @@
+#include "XTesting.h"
 #include "drill/RandomSource.h"
 #include "screens/ScreenTesting.h"
 
@@ -26,10 +27,8 @@
 namespace kelumo {
 namespace {
 
-// What a loaded machine may take to answer: a hang guard, not a measure.
-constexpr int kPatience = 30000;
-
 using testing::menuEntryFor;
+using testing::patience;
 
 class Observer
 {
@@ -171,19 +170,19 @@ protected:
         ASSERT_TRUE(observer.connected());
         screens.start();
         screens.form<Form1>(ScreenId::Form1)->timer1Timer();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu(), kPatience));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu(), patience()));
     }
 
     void openExercise()
     {
         menu()->clickableLabel(menuEntryFor(ScreenId::Form2))->activate();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(exercise(), kPatience));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(exercise(), patience()));
     }
 
     void backToMenu()
     {
         exercise()->clickableLabel("Label7")->activate();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu(), kPatience));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu(), patience()));
     }
 
     void TearDown() override
@@ -218,7 +217,8 @@ TEST_F(UnmanagedWindowState, WrittenWhileUnmappedOnly)
         ASSERT_NO_FATAL_FAILURE(backToMenu());
     }
     ASSERT_NO_FATAL_FAILURE(openExercise());
-    QTest::qWait(200);
+    // Whatever the program was to write has reached the X server.
+    ASSERT_TRUE(testing::settled()) << "the X server never answered";
 
     std::map<xcb_window_t, bool> mapped{{idOf(menu()), true}, {idOf(exercise()), false}};
     int writes = 0;
@@ -297,7 +297,7 @@ TEST_F(ManagedWindowState, HoldsTheSkipStates)
             switch (c.how) {
             case AfterLetGo:
                 ASSERT_NO_FATAL_FAILURE(backToMenu());
-                ASSERT_TRUE(QTest::qWaitFor([&] { return !observer.manages(shown); }, kPatience));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !observer.manages(shown); }, patience()));
                 ASSERT_NO_FATAL_FAILURE(openExercise());
                 break;
             case AtOnce:
@@ -330,12 +330,12 @@ TEST_F(ManagedWindowState, HoldsTheSkipStates)
                     }
                     return mappedAgain;
                 },
-                kPatience))
+                patience()))
                 << (unmapped ? "the window manager never showed the exercise again" : "the exercise was never unmapped");
-            ASSERT_TRUE(QTest::qWaitFor([&] { return observer.manages(shown); }, kPatience));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return observer.manages(shown); }, patience()));
             const auto count = [&](const char *state) { return observer.countOfState(shown, state); };
             EXPECT_TRUE(QTest::qWaitFor(
-                [&] { return count("_NET_WM_STATE_SKIP_TASKBAR") == 1 && count("_NET_WM_STATE_SKIP_PAGER") == 1; }, kPatience))
+                [&] { return count("_NET_WM_STATE_SKIP_TASKBAR") == 1 && count("_NET_WM_STATE_SKIP_PAGER") == 1; }, patience()))
                 << "taskbar " << count("_NET_WM_STATE_SKIP_TASKBAR") << ", pager " << count("_NET_WM_STATE_SKIP_PAGER");
         }
     }
@@ -370,14 +370,19 @@ TEST_F(LossWatch, FollowsTheNativeWindowQtMakesAnew)
         }
         const xcb_window_t before = idOf(menu());
         c.recreate(*menu());
-        menu()->present();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu(), kPatience));
-        ASSERT_NE(idOf(menu()), before);
-        QTest::qWait(100);
+        // The X server's notice of the window Qt destroyed comes while the
+        // program waits, before it shows the screen again.
+        ASSERT_TRUE(testing::settled()) << "the X server never answered";
         EXPECT_EQ(finished.count(), 0) << "Qt's own destruction ended the run";
+        ASSERT_NE(menu(), nullptr);
+        menu()->present();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu(), patience()));
+        ASSERT_NE(idOf(menu()), before);
+        ASSERT_TRUE(testing::settled()) << "the X server never answered";
+        EXPECT_EQ(finished.count(), 0) << "Qt's own destruction ended the run once the screen was shown again";
 
         observer.destroy(idOf(menu()));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kPatience))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, patience()))
             << "the new native window went unnoticed";
         finished.clear();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

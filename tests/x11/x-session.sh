@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
 # Runs a command on an X server of its own (tools/lib/xvfb.sh; its screen
 # KELUMO_X_SCREEN, 1280x1024x24 unless set), if asked under a window manager
-# (openbox), and always takes them down again. The command's status is the session's.
+# (openbox), and always takes them down again. The command's status is the
+# session's. Given CTest's limit for the test (KELUMO_TEST_SECONDS), it
+# hands the command a deadline for its waits within it.
 #
 # usage: x-session.sh [--window-manager] COMMAND [ARG...]
 set -euo pipefail
 # shellcheck source=tools/lib/xvfb.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../tools/lib/xvfb.sh"
+
+# The deadline of the command's waits (KELUMO_TEST_DEADLINE, milliseconds
+# since the epoch): CTest's limit for the test (KELUMO_TEST_SECONDS) from
+# now, less a few seconds to take everything down and say what failed.
+if [ -n "${KELUMO_TEST_SECONDS:-}" ]; then
+    KELUMO_TEST_DEADLINE=$(($(date +%s%3N) + (KELUMO_TEST_SECONDS - 10) * 1000))
+    export KELUMO_TEST_DEADLINE
+fi
 
 window_manager=no
 if [ "${1:-}" = --window-manager ]; then

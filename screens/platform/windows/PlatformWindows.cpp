@@ -1,6 +1,6 @@
 #include "screens/platform/Platform.h"
 
-#include "screens/DesignFont.h"
+#include "screens/platform/BuiltInFonts.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QSettings>

@@ -258,13 +258,16 @@ private:
 
 // Watches the X server's notices of destroyed windows for the native windows
 // of the watched widgets, following each to the native window Qt makes anew.
+// A native window Qt destroys itself is never taken for the widget's again:
+// Qt tells the widget of its new id while the old window still exists, and
+// the server's notice of the old one's end comes later.
 class LossWatch final : public QObject, public QAbstractNativeEventFilter
 {
 public:
     void watch(QWidget &widget, std::function<void()> lost)
     {
         widget.installEventFilter(this);
-        m_watched.push_back({&widget, nullptr, XCB_WINDOW_NONE, std::move(lost)});
+        m_watched.push_back({&widget, nullptr, XCB_WINDOW_NONE, XCB_WINDOW_NONE, std::move(lost)});
         follow(m_watched.back());
     }
 
@@ -302,10 +305,13 @@ protected:
                                    && static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType()
                                           == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed;
                 // Qt destroying the native window itself is no loss.
-                if (going)
+                if (going) {
+                    if (w.id != XCB_WINDOW_NONE)
+                        w.destroyedByQt = w.id;
                     w.id = XCB_WINDOW_NONE;
-                else
+                } else {
                     follow(w);
+                }
             }
         }
         return QObject::eventFilter(watched, event);
@@ -317,6 +323,8 @@ private:
         QPointer<QWidget> widget;
         QPointer<QWindow> window;
         xcb_window_t id;
+        // The last native window of the widget's that Qt destroyed itself.
+        xcb_window_t destroyedByQt;
         std::function<void()> lost;
     };
 
@@ -328,7 +336,9 @@ private:
                 window->installEventFilter(this);
             w.window = window;
         }
-        w.id = window && window->handle() ? static_cast<xcb_window_t>(window->winId()) : xcb_window_t(XCB_WINDOW_NONE);
+        const xcb_window_t id =
+            window && window->handle() ? static_cast<xcb_window_t>(window->winId()) : xcb_window_t(XCB_WINDOW_NONE);
+        w.id = id == w.destroyedByQt ? xcb_window_t(XCB_WINDOW_NONE) : id;
     }
 
     std::vector<Watched> m_watched;
