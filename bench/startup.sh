@@ -20,7 +20,7 @@
 #                       (Wine's server and its desktop), run before the X
 #                       server is stopped
 #
-# Start-up: bench/MapWatch.cpp starts the program and reports when the X
+# Start-up: bench/x11/MapWatch.cpp starts the program and reports when the X
 # server maps its first window and when the program first draws into it
 # (a DAMAGE event on that window); "painted" is the time to the splash being
 # visible, "CPU to splash painted" the time the program's threads, ended
@@ -52,7 +52,7 @@ fi
 
 kelumo=${KELUMO_PROGRAM:-$build/app/kelumo}
 floor=${FLOOR_PROGRAM:-$build/bench/floor/kelumo_floor}
-watch=$build/bench/map_watch
+watch=$build/bench/x11/map_watch
 read -r -a runner <<<"${RUNNER:-}"
 
 work=$(mktemp -d)

@@ -1,0 +1,20 @@
+# The browser (WebAssembly): screens are frameless dialogs, which Qt for
+# WebAssembly shows at their own size instead of filling the page; the
+# browser has none of the design's fonts, so the program carries them as on
+# Windows, and Qt's own texts in Arabic. The page loads and starts each
+# program (packaging/web/, tools/web/build.sh): its memory starts small and
+# grows as it needs.
+function(kelumo_platform_screens)
+    target_sources(kelumo_screens PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/PlatformWeb.cpp)
+    kelumo_build_in_design_fonts()
+    kelumo_build_in_qt_texts()
+endfunction()
+
+function(kelumo_platform_program target)
+    set_target_properties(${target} PROPERTIES QT_WASM_INITIAL_MEMORY 16MB)
+    target_link_options(${target} PRIVATE "SHELL:-s ENVIRONMENT=web")
+endfunction()
+
+function(kelumo_platform_release target)
+    kelumo_platform_program(${target})
+endfunction()

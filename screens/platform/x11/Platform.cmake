@@ -1,0 +1,18 @@
+# X11 (XWayland included): the taskbar hint and the loss watch speak to the
+# X server through xcb. The program is packaged for Debian.
+function(kelumo_platform_screens)
+    target_sources(kelumo_screens PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/PlatformX11.cpp)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(XCB REQUIRED IMPORTED_TARGET GLOBAL xcb)
+    target_link_libraries(kelumo_screens PRIVATE PkgConfig::XCB)
+endfunction()
+
+function(kelumo_platform_release target)
+    # The program links no shared library of its own: once installed it
+    # needs no run path, which distribution packages must not carry.
+    set_target_properties(${target} PROPERTIES INSTALL_RPATH "")
+    include(GNUInstallDirs)
+    install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endfunction()
+
+set(KELUMO_PLATFORM_PACKAGING linux)
