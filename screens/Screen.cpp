@@ -188,7 +188,7 @@ void Screen::present()
     if (!m_window) {
         // Placed before its native window is made, which is then made where
         // it shows: moved once made, the window would be sized and measured
-        // again through the X server before its first frame.
+        // again through the window system before its first frame.
         placeOnDesktop();
     }
     const bool madeNow = !windowHandle() || !windowHandle()->handle();
@@ -212,7 +212,7 @@ void Screen::present()
     Platform::keepOutOfTaskbar(*this);
     show();
     // A window just made is above every other already; raised, it would be
-    // moved and measured again through the X server before its first frame.
+    // moved and measured again through the window system before its first frame.
     if (!madeNow)
         raise();
     activateWindow();
