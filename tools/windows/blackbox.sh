@@ -39,48 +39,18 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# shellcheck source=tools/windows/x-window.sh
+source "$here/x-window.sh"
+
 # The colour of one pixel of the screen, as RRGGBB.
 pixel() {
     convert "$work/$1.png" -crop "1x1+$2+$3" -depth 8 txt:- | sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tr a-f A-F
-}
-
-# Of the pixels within 24 of COLOUR (the look tests' distance) in the box
-# X Y W H: the longest row, and how many there are. Joined Arabic runs
-# along its baseline; letters set apart, or the boxes of missing glyphs, do
-# not.
-colour_runs() {
-    local shot=$1 colour=$2 x=$3 y=$4 w=$5 h=$6
-    convert "$work/$shot.png" -crop "${w}x${h}+$x+$y" +repage -depth 8 txt:- | awk -v c="$colour" '
-        function hex(s) { return index("0123456789ABCDEF", substr(s, 1, 1)) * 16 + index("0123456789ABCDEF", substr(s, 2, 1)) - 17 }
-        BEGIN { r = hex(substr(c, 1, 2)); g = hex(substr(c, 3, 2)); b = hex(substr(c, 5, 2)); best = 0 }
-        /^#/ { next }
-        {
-            split($1, at, "[,:]"); px = at[1]; py = at[2]
-            match($0, /#[0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f]/); v = toupper(substr($0, RSTART + 1, 6))
-            d = hex(substr(v, 1, 2)) - r; d = d < 0 ? -d : d; t = d
-            d = hex(substr(v, 3, 2)) - g; d = d < 0 ? -d : d; t += d
-            d = hex(substr(v, 5, 2)) - b; d = d < 0 ? -d : d; t += d
-            if (py != row) { row = py; run = 0 }
-            if (t <= 24 && px == last + 1 && run > 0) run++; else run = (t <= 24)
-            last = px
-            if (run > best) best = run
-            count += (t <= 24)
-        }
-        END { print best, count + 0 }'
 }
 
 expect_pixel() {
     local shot=$1 x=$2 y=$3 want=$4 what=$5 got
     got=$(pixel "$shot" "$x" "$y")
     [ "$got" = "$want" ] || fail "$shot: $what at $x,$y is #$got, not #$want"
-}
-
-# The one visible window of the program: "X Y W H".
-window_geometry() {
-    local id
-    id=$(xdotool search --onlyvisible --class kelumo.exe 2>/dev/null | tail -n1) || return 1
-    [ -n "$id" ] || return 1
-    xdotool getwindowgeometry --shell "$id" | awk -F= '{ v[$1] = $2 } END { print v["X"], v["Y"], v["WIDTH"], v["HEIGHT"] }'
 }
 
 wait_for_window() {
@@ -154,7 +124,7 @@ if geometry=$(wait_for_window 800 600 10); then
     sleep 2
     import -window root "$work/exercise.png"
     convert "$work/exercise.png" -crop "800x600+$x+$y" +repage "$work/windows-decimal-point.png"
-    title=$(xdotool search --onlyvisible --class kelumo.exe getwindowname %@ 2>/dev/null | tail -n1)
+    title=$(window_title)
     # Qt adds the program's name to a window's title on Windows.
     case $title in
         "اكتب العلامة العشرية لناتج الضرب"*) ;;
