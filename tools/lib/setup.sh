@@ -15,8 +15,9 @@
 #   test_lists              the lists ./dev.sh test installs
 #
 # Everything the package manager and the build print goes to the set-up log,
-# $KELUMO_SETUP_LOG (setup.log in the build folder unless set); on a failure
-# the stage prints the log's last lines and where the log is, and exits.
+# $KELUMO_SETUP_LOG (setup.log in the build folder unless set), which a stage
+# makes, with its folder, when it is not there yet; on a failure the stage
+# prints the log's last lines and where the log is, and exits.
 # A staged or logged command fails as soon as any command in it fails, a
 # command inside a function it calls included (it runs in a subshell of its
 # own with errexit on); so that it can, call stage and run_logged as
@@ -26,8 +27,6 @@
 
 kelumo_here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 export KELUMO_SETUP_LOG="${KELUMO_SETUP_LOG:-${KELUMO_BUILD_DIR:-$kelumo_here/build}/setup.log}"
-mkdir -p "$(dirname "$KELUMO_SETUP_LOG")"
-touch "$KELUMO_SETUP_LOG"
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -50,9 +49,15 @@ list_packages() {
     sed 's/#.*//' "$@" | tr -s ' \t' '\n' | sed '/^$/d' | sort -u
 }
 
+# A log that is not there yet is made, with its folder.
+log_made() {
+    [ -e "$1" ] || { mkdir -p "$(dirname "$1")" && : >>"$1"; }
+}
+
 run_logged() {
     local log=$1 errexit=
     shift
+    log_made "$log"
     case $- in *e*) errexit=yes ;; esac
     set +e
     ( set -e; "$@" ) >>"$log" 2>&1 </dev/null
@@ -75,6 +80,7 @@ stage() {
     local title=$1 start first
     shift
     start=$(date +%s)
+    log_made "$KELUMO_SETUP_LOG"
     first=$(($(wc -l <"$KELUMO_SETUP_LOG") + 1))
     printf '%s ... ' "$title"
     printf '\n== %s (%s)\n' "$title" "$(date -u '+%F %T UTC')" >>"$KELUMO_SETUP_LOG"
