@@ -10,7 +10,9 @@
 #                      127.0.0.1 until Ctrl+C
 # Works as root and, for a normal user, through sudo; a second run skips what
 # is already there. Each stage prints one line; the package manager's and the
-# build's output go to setup.log in the build folder.
+# build's output go to setup.log in the build folder. The Windows, arm64 and
+# browser releases are made on Debian 12 only: elsewhere their commands say
+# so in one line and fail.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -27,6 +29,15 @@ configure() {
 
 compile() {
     stage "$1" cmake --build "$build" --parallel "$jobs" "${@:2}"
+}
+
+# A release that this system does not make: one line, and the command fails.
+release_made_here() {
+    local why
+    if ! why=$(made_here "$1"); then
+        echo "./dev.sh $1: $2 is not made on this system: $why." >&2
+        exit 1
+    fi
 }
 
 # The main suite: one line when it passes; the failures and the summary when not.
@@ -95,22 +106,19 @@ case "${1:-}" in
         ;;
     windows)
         # The Windows setup file and zip, into build-windows/release/.
+        release_made_here windows "the Windows build"
         install_lists "$here/tools/deps/base.txt" "$here/tools/deps/windows.txt"
         exec bash "$here/tools/windows/build.sh"
         ;;
     arm64)
         # Everything in a root of its own: the machine's packages and dpkg
         # architectures stay as they are (tools/arm64/build.sh).
+        release_made_here arm64 "the arm64 build"
         as_root bash "$here/tools/arm64/build.sh"
         ;;
     web)
         # The browser's site, into build-web/site/, then served on this machine.
-        # shellcheck disable=SC1091
-        . /etc/os-release
-        if [ "${ID:-}" != debian ] || [ "${VERSION_ID:-}" != 12 ]; then
-            echo "The browser build is made on Debian 12 (from the source of its Qt 6.4); this is ${PRETTY_NAME:-unknown}."
-            exit 0
-        fi
+        release_made_here web "the browser build"
         install_lists "$here/tools/deps/base.txt" "$here/tools/deps/web.txt"
         export KELUMO_SETUP_LOG="$here/build-web/setup.log"
         mkdir -p "$here/build-web"

@@ -19,17 +19,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # shellcheck source=lib/setup.sh
 . "$here/tools/lib/setup.sh"
 
-if [ "${KELUMO_SKIP_ARM64:-0}" = 1 ]; then
-    skipped "the arm64 build and its tests" "KELUMO_SKIP_ARM64=1"
-    exit 0
-fi
-# shellcheck disable=SC1091
-. /etc/os-release
-arch=$(dpkg --print-architecture)
-if [ "${ID:-}" != debian ] || [ "${VERSION_ID:-}" != 12 ] || [ "$arch" != amd64 ]; then
-    skipped "the arm64 build and its tests" "it is made on amd64 Debian 12, this is ${PRETTY_NAME:-unknown} on $arch"
-    exit 0
-fi
+release_tests "the arm64 build and its tests" KELUMO_SKIP_ARM64 arm64 || exit 0
 if [ "$(id -u)" -ne 0 ]; then
     exec sudo "$here/tools/arm64/build.sh" "$@"
 fi

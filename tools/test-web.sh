@@ -19,18 +19,7 @@ out=${KELUMO_WEB_BUILD_DIR:-$here/build-web}
 # shellcheck source=lib/setup.sh
 . "$here/tools/lib/setup.sh"
 
-if [ "${KELUMO_SKIP_WEB:-0}" = 1 ]; then
-    skipped "the browser build and its tests" "KELUMO_SKIP_WEB=1"
-    exit 0
-fi
-# shellcheck disable=SC1091
-. /etc/os-release
-qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null || true)
-if [ "${ID:-}" != debian ] || [ "${VERSION_ID:-}" != 12 ] || [[ $qt_version != 6.4.* ]]; then
-    skipped "the browser build and its tests" \
-        "it is made on Debian 12 (from the source of its Qt 6.4), this is ${PRETTY_NAME:-unknown} with Qt ${qt_version:-none}"
-    exit 0
-fi
+release_tests "the browser build and its tests" KELUMO_SKIP_WEB web || exit 0
 
 install_lists "$here/tools/deps/web.txt"
 

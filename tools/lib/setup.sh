@@ -10,6 +10,13 @@
 #   show_log_failure LOG N  what a failed step wrote from line N of LOG on
 #   skipped "PART" WHY      says that a part of the tests did not run, and
 #                           notes it for dev.sh's last line
+#   made_here RELEASE       whether this system makes the release (windows,
+#                           web, arm64); when not, prints why and fails
+#   release_tests "PART" SWITCH RELEASE
+#                           the gate of a test stage that makes a release:
+#                           passes when the release is made here and SWITCH
+#                           (KELUMO_SKIP_...) is not 1; otherwise says which
+#                           (skipped) and fails
 #   apt_source_files        the machine's apt source files, deb822 first
 #   apt_mirror              the first Debian mirror they name
 #   test_lists              the lists ./dev.sh test installs
@@ -97,6 +104,44 @@ stage() {
 skipped() {
     echo "Skipped $1: $2"
     if [ -n "${KELUMO_SKIPPED_LIST:-}" ]; then echo "$1" >>"$KELUMO_SKIPPED_LIST"; fi
+}
+
+# The Windows and browser builds are made from the source of Debian 12's
+# Qt 6.4, with its Qt tools; the arm64 one in a Debian 12 root of this
+# machine's architecture, which takes arm64 packages beside amd64 ones.
+made_here() (
+    # shellcheck disable=SC1091
+    . /etc/os-release
+    system="${PRETTY_NAME:-an unknown system}"
+    release=no
+    [ "${ID:-}" = debian ] && [ "${VERSION_ID:-}" = 12 ] && release=yes
+    case $1 in
+        windows | web)
+            # Before the set-up has installed it, Debian 12's own Qt is the one to come.
+            qt=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null || true)
+            [ "$release" = yes ] && [[ ${qt:-6.4} == 6.4.* ]] && exit 0
+            echo "it is made on Debian 12 (from the source of its Qt 6.4), this is $system${qt:+ with Qt ${qt%%+*}}"
+            ;;
+        arm64)
+            arch=$(dpkg --print-architecture 2>/dev/null || uname -m)
+            [ "$release" = yes ] && [ "$arch" = amd64 ] && exit 0
+            echo "it is made on amd64 Debian 12, this is $system on $arch"
+            ;;
+        *) echo "no such release: $1"; exit 2 ;;
+    esac
+    exit 1
+)
+
+release_tests() {
+    local part=$1 switch=$2 release=$3 why
+    if [ "${!switch:-0}" = 1 ]; then
+        skipped "$part" "$switch=1"
+        return 1
+    fi
+    if ! why=$(made_here "$release"); then
+        skipped "$part" "$why"
+        return 1
+    fi
 }
 
 apt_source_files() {
