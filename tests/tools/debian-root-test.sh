@@ -71,8 +71,9 @@ for i in 1 2; do
     [ "${statuses[i - 1]}" -eq 0 ] || fail "a script asking side by side failed: $(cat "$work/run/out-$i")"
     grep -qx "root: $bases" "$work/run/out-$i" || fail "a script named another root than $bases: $(cat "$work/run/out-$i")"
 done
-[ "$(wc -l <<<"$bases")" -eq 1 ] && [ -f "$bases/.complete" ] && [ -f "$bases/etc/issue" ] \
-    || fail "not one whole root: $bases"
+if [ "$(wc -l <<<"$bases")" -ne 1 ] || [ ! -f "$bases/.complete" ] || [ ! -f "$bases/etc/issue" ]; then
+    fail "not one whole root: $bases"
+fi
 [ "$calls" -eq 1 ] || fail "four asks side by side ran debootstrap $calls times"
 
 [ "$failures" -eq 0 ] && echo "debian-root-test: every case held"
