@@ -10,13 +10,9 @@ set -Eeuo pipefail
 
 kelumo=$1
 shift
-work=$(mktemp -d)
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=../../tools/lib/x-screens.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../../tools/lib/x-screens.sh"
+screens_watch_begin
 
 fail() {
     echo "display-change: $*" >&2
@@ -39,8 +35,6 @@ desktop() {
     xrandr --output "$output" --mode "$name"
 }
 
-# shellcheck source=../../tools/lib/x-screens.sh
-. "$(dirname "${BASH_SOURCE[0]}")/../../tools/lib/x-screens.sh"
 # The screens by their titles: the menu and the exercise have the same size
 # and place. On X11 Qt adds the program's name to a window's title that is
 # not that name already.

@@ -10,16 +10,9 @@ set -euo pipefail
 kelumo=$1
 how=$2
 shift 2
-work=$(mktemp -d)
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 # shellcheck source=../../tools/lib/x-screens.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../../tools/lib/x-screens.sh"
+screens_watch_begin
 
 "$@" "$kelumo" 2>"$work/stderr" &
 pid=$!

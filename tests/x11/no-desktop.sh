@@ -13,10 +13,9 @@ kelumo=$1
 how=$2
 shift 2
 runner=("$@")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 # shellcheck source=../../tools/lib/x-screens.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../../tools/lib/x-screens.sh"
+screens_watch_begin
 
 # A display number with no server behind it.
 free_display() {

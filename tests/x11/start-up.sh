@@ -19,15 +19,9 @@ kelumo=$1
 how=$2
 shift 2
 runner=("$@")
-work=$(mktemp -d)
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
 # shellcheck source=../../tools/lib/x-screens.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../../tools/lib/x-screens.sh"
+screens_watch_begin
 fail() { cat "$work/stderr" >&2; echo "start-up ($how): $*" >&2; exit 1; }
 
 # The X11 platform plugin links this library; a copy that is no library

@@ -3,6 +3,9 @@
 # scripts that start the program and watch it from outside (tests/x11/,
 # tools/arm64/installed-shots.sh); sourced. Needs xdotool and xwininfo.
 #
+#   screens_watch_begin    makes $work, a folder of the script's own, and sets
+#                          the script's EXIT trap: the program of $pid, if it
+#                          still runs, is ended and the folder removed
 #   shown_screens PID      the windows the program PID shows, one a line:
 #                          "ID WIDTHxHEIGHT+X+Y TITLE", the place on the display
 #   wait_for_screen PID TITLE [GEOMETRY]
@@ -16,6 +19,12 @@
 # splash's and the menu's is "Kelumo", each exercise's its own followed by
 # " — Kelumo", which Qt adds. While one screen takes another's place, both
 # may be shown for a moment: the wait is for the new one alone.
+
+screens_watch_begin() {
+    work=$(mktemp -d)
+    pid=
+    trap 'if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
+}
 
 shown_screens() {
     local pid=$1 id place
