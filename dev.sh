@@ -7,10 +7,16 @@
 #   ./dev.sh arm64     the arm64 Debian package, build-arm64/kelumo_<version>_arm64.deb,
 #                      and its tests under qemu-user, in a cached Debian 12 root
 #   ./dev.sh web       the site for the browser, build-web/site/, served on
-#                      127.0.0.1 until Ctrl+C
+#                      127.0.0.1 (port KELUMO_WEB_PORT, 8000 unless set; 0
+#                      takes a free one) until Ctrl+C
 # Works as root and, for a normal user, through sudo; a second run skips what
 # is already there. Each stage prints one line; the package manager's and the
-# build's output go to setup.log in the build folder.
+# build's output go to setup.log in the build folder. The Windows, arm64 and
+# browser releases are made on Debian 12 only: elsewhere their commands say
+# so in one line and fail. KELUMO_ARM64_COMPARE_WITH names an amd64 build of
+# this tree with its tests (./dev.sh test's) whose screenshot tool draws the
+# screens the arm64 ones are compared with; without it, one is built in the
+# arm64 root.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -27,6 +33,26 @@ configure() {
 
 compile() {
     stage "$1" cmake --build "$build" --parallel "$jobs" "${@:2}"
+}
+
+# A release that this system does not make: one line, and the command fails.
+release_made_here() {
+    local why
+    if ! why=$(made_here "$1"); then
+        echo "./dev.sh $1: $2 is not made on this system: $why." >&2
+        exit 1
+    fi
+}
+
+# The static Qt a release links, built once per machine, as a stage of its
+# own whose title says whether it is cached, or about how long its first
+# build takes (MINUTES on one core, shared out over the cores, and 3 more).
+qt_stage() {
+    local script=$1 title=$2 work=$3 minutes=$4 how=cached
+    if ! bash "$script" --cached; then
+        how="built once per machine, about $((3 + minutes / jobs)) min"
+    fi
+    stage "$title ($how)" bash "$script" "$work"
 }
 
 # The main suite: one line when it passes; the failures and the summary when not.
@@ -95,27 +121,31 @@ case "${1:-}" in
         ;;
     windows)
         # The Windows setup file and zip, into build-windows/release/.
+        release_made_here windows "the Windows build"
         install_lists "$here/tools/deps/base.txt" "$here/tools/deps/windows.txt"
-        exec bash "$here/tools/windows/build.sh"
+        windows="${KELUMO_WINDOWS_BUILD_DIR:-$here/build-windows}"
+        export KELUMO_SETUP_LOG="$windows/setup.log"
+        # Measured: 16 min on 2 cores, 5.5 on 13 busy ones.
+        qt_stage "$here/tools/windows/build-qt.sh" "Windows: static Qt 6.4 for x86_64-w64-mingw32" "$windows/qt" 26
+        stage "Windows: cross-build, installer and zip" bash "$here/tools/windows/build.sh"
+        ls "$windows"/release/Kelumo-*
         ;;
     arm64)
         # Everything in a root of its own: the machine's packages and dpkg
         # architectures stay as they are (tools/arm64/build.sh).
-        as_root bash "$here/tools/arm64/build.sh"
+        release_made_here arm64 "the arm64 build"
+        as_root bash "$here/tools/arm64/build.sh" ${KELUMO_ARM64_COMPARE_WITH:+"$KELUMO_ARM64_COMPARE_WITH"}
         ;;
     web)
         # The browser's site, into build-web/site/, then served on this machine.
-        # shellcheck disable=SC1091
-        . /etc/os-release
-        if [ "${ID:-}" != debian ] || [ "${VERSION_ID:-}" != 12 ]; then
-            echo "The browser build is made on Debian 12 (from the source of its Qt 6.4); this is ${PRETTY_NAME:-unknown}."
-            exit 0
-        fi
+        release_made_here web "the browser build"
         install_lists "$here/tools/deps/base.txt" "$here/tools/deps/web.txt"
-        export KELUMO_SETUP_LOG="$here/build-web/setup.log"
-        mkdir -p "$here/build-web"
-        stage "Building Kelumo for the browser (the first time its Qt too)" bash "$here/tools/web/build.sh"
-        exec /usr/bin/python3 "$here/tools/web/serve.py" "$here/build-web/site" "${KELUMO_WEB_PORT:-8000}"
+        web="${KELUMO_WEB_BUILD_DIR:-$here/build-web}"
+        export KELUMO_SETUP_LOG="$web/setup.log"
+        # Measured: 9 min on 2 cores, 6.5 on 8 busy ones.
+        qt_stage "$here/tools/web/build-qt.sh" "Browser: static Qt 6.4 for WebAssembly" "$web/qt" 13
+        stage "Browser: the site" bash "$here/tools/web/build.sh"
+        exec /usr/bin/python3 "$here/tools/web/serve.py" "$web/site" "${KELUMO_WEB_PORT:-8000}"
         ;;
     *)
         echo "usage: $0 run|test|package|windows|arm64|web" >&2

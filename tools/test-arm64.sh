@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The arm64 build and its tests (tools/arm64/build.sh): in a cached Debian 12
-# cross root, the package, the whole suite under qemu-user, every screen
-# compared with the amd64 build's, and the package installed with apt in a
-# fresh arm64-enabled root. One line per stage; a failing stage prints the
-# end of its log.
+# The arm64 build and its tests: the README's command, ./dev.sh arm64
+# (tools/arm64/build.sh): in a cached Debian 12 cross root, the package, the
+# whole suite under qemu-user, every screen compared with the amd64 build's,
+# and the package installed with apt in a fresh arm64-enabled root. One line
+# per stage; a failing stage prints the end of its log.
 #
 # It is made on an amd64 Debian 12, whose release the cross root is; on
 # Debian 13 (where .ci/run's fresh trial tries everything else again),
@@ -11,7 +11,8 @@
 #
 # usage: tools/test-arm64.sh [NORMAL_BUILD_DIR]
 #   NORMAL_BUILD_DIR   the machine's build, whose pictures of the screens the
-#                      arm64 ones must match
+#                      arm64 ones must match (without it, an amd64 screenshot
+#                      tool is built in the root)
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -19,18 +20,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # shellcheck source=lib/setup.sh
 . "$here/tools/lib/setup.sh"
 
-if [ "${KELUMO_SKIP_ARM64:-0}" = 1 ]; then
-    skipped "the arm64 build and its tests" "KELUMO_SKIP_ARM64=1"
-    exit 0
-fi
-# shellcheck disable=SC1091
-. /etc/os-release
-arch=$(dpkg --print-architecture)
-if [ "${ID:-}" != debian ] || [ "${VERSION_ID:-}" != 12 ] || [ "$arch" != amd64 ]; then
-    skipped "the arm64 build and its tests" "it is made on amd64 Debian 12, this is ${PRETTY_NAME:-unknown} on $arch"
-    exit 0
-fi
-if [ "$(id -u)" -ne 0 ]; then
-    exec sudo "$here/tools/arm64/build.sh" "$@"
-fi
-exec "$here/tools/arm64/build.sh" "$@"
+release_tests "the arm64 build and its tests" KELUMO_SKIP_ARM64 arm64 || exit 0
+
+export KELUMO_ARM64_COMPARE_WITH=${1:-}
+exec "$here/dev.sh" arm64

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# The browser build and its tests: installs what it needs from Debian
-# (tools/deps/web.txt), builds the static Qt for WebAssembly once per machine,
-# builds the site and the engine's tests for WebAssembly
-# (tools/web/build.sh), runs the engine's tests under Node and the black box
-# of the site in a headless Chromium (tools/web/blackbox.py). One line per
-# stage; a failing stage prints the end of its log.
+# The browser build and its tests: first the README's command, ./dev.sh web,
+# as a newcomer runs it (what it needs from Debian, the static Qt for
+# WebAssembly once per machine, the site, then the site served), until it
+# prints its address: the page and the program fetched from there must be
+# the site's files, byte for byte, and Ctrl+C must end it at once and
+# cleanly. Then the engine's tests for WebAssembly beside the site
+# (tools/web/build.sh --tests) under Node, and the black box of the site in
+# a headless Chromium (tools/web/blackbox.py). One line per stage; a failing
+# stage prints the end of its log.
 #
 # The browser build is made on Debian 12, whose qt6-base source is that of
 # its host Qt 6.4; elsewhere, or with KELUMO_SKIP_WEB=1, this says so in one
@@ -19,34 +22,98 @@ out=${KELUMO_WEB_BUILD_DIR:-$here/build-web}
 # shellcheck source=lib/setup.sh
 . "$here/tools/lib/setup.sh"
 
-if [ "${KELUMO_SKIP_WEB:-0}" = 1 ]; then
-    skipped "the browser build and its tests" "KELUMO_SKIP_WEB=1"
-    exit 0
-fi
-# shellcheck disable=SC1091
-. /etc/os-release
-qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null || true)
-if [ "${ID:-}" != debian ] || [ "${VERSION_ID:-}" != 12 ] || [[ $qt_version != 6.4.* ]]; then
-    skipped "the browser build and its tests" \
-        "it is made on Debian 12 (from the source of its Qt 6.4), this is ${PRETTY_NAME:-unknown} with Qt ${qt_version:-none}"
-    exit 0
-fi
+release_tests "the browser build and its tests" KELUMO_SKIP_WEB web || exit 0
 
-install_lists "$here/tools/deps/web.txt"
+work=$(mktemp -d)
+server=
+# A server that a failure below leaves running is ended.
+trap '[ -z "$server" ] || kill -TERM -- "-$server" 2>/dev/null; rm -rf "$work"' EXIT
+
+# What ./dev.sh web has printed since last asked, as it comes.
+shown=0
+show_new() {
+    local size
+    size=$(stat -c %s "$work/web.out")
+    if [ "$size" -gt "$shown" ]; then
+        tail -c "+$((shown + 1))" "$work/web.out" | head -c "$((size - shown))"
+        shown=$size
+    fi
+}
+
+# ./dev.sh web serves on a free port (0), as another program may hold its
+# own. With job control on, it runs in a process group of its own, as a
+# terminal starts a command, and Ctrl+C's SIGINT goes to that group.
+set -m
+KELUMO_WEB_PORT=0 KELUMO_WEB_BUILD_DIR="$out" "$here/dev.sh" web >"$work/web.out" 2>&1 </dev/null &
+server=$!
+set +m
+address=
+until [ -n "$address" ]; do
+    show_new
+    address=$(grep -Eo -m1 'http://127\.0\.0\.1:[0-9]+/' "$work/web.out" || true)
+    if [ -z "$address" ] && ! kill -0 "$server" 2>/dev/null; then
+        status=0
+        wait "$server" || status=$?
+        server=
+        show_new
+        echo "Browser: ./dev.sh web ended with status $status before it served the site" >&2
+        exit 1
+    fi
+    sleep 0.2
+done
+show_new
+export KELUMO_SETUP_LOG="$out/setup.log"
+
+# The page and the program as a browser gets them, with the types the page
+# needs (a WebAssembly program compiles as it downloads only when it comes
+# as application/wasm).
+fetch_site() {
+    /usr/bin/python3 - "$address" "$out/site" <<'PYTHON'
+import sys
+import urllib.request
+
+address, site = sys.argv[1:]
+for name, kind in (("index.html", "text/html"), ("kelumo.wasm", "application/wasm")):
+    with urllib.request.urlopen(address + name, timeout=60) as reply:
+        body, served = reply.read(), reply.headers.get_content_type()
+    with open(site + "/" + name, "rb") as built:
+        want = built.read()
+    if body != want:
+        sys.exit("%s%s: %d bytes that are not the site's %s (%d bytes)" % (address, name, len(body), name, len(want)))
+    if served != kind:
+        sys.exit("%s%s came as %s, not %s" % (address, name, served, kind))
+    print("%s%s: the site's %d bytes, as %s" % (address, name, len(body), served))
+PYTHON
+}
+stage "Browser: index.html and kelumo.wasm as ./dev.sh web serves them" fetch_site
+
+# Ctrl+C. The wait's limit only tells a server that ends from one that the
+# signal does not end.
+kill -INT -- "-$server"
+for _ in $(seq 100); do
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$server" 2>/dev/null; then
+    echo "Browser: ./dev.sh web still serves 10 s after Ctrl+C" >&2
+    exit 1
+fi
+status=0
+wait "$server" || status=$?
+server=
+after=$(sed -n "\|$address|,\$p" "$work/web.out" | tail -n +2)
+if [ "$status" -ne 0 ] || [ -n "$(tr -d '[:space:]' <<<"$after")" ]; then
+    echo "Browser: after Ctrl+C ./dev.sh web ended with status $status, saying:" >&2
+    echo "$after" >&2
+    exit 1
+fi
+echo "Browser: Ctrl+C ended ./dev.sh web at once, with status 0"
 
 engine_tests() {
     ctest --test-dir "$out/drill-tests" --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)"
 }
-
-if "$here/tools/web/build-qt.sh" --cached; then
-    qt_title="cached"
-else
-    # Measured: 9 min on 2 cores, 6.5 on 8 busy ones.
-    qt_title="built once per machine, about $((3 + 13 / $(nproc 2>/dev/null || echo 2))) min"
-fi
-stage "Browser: static Qt 6.4 for WebAssembly ($qt_title)" "$here/tools/web/build-qt.sh" "$out/qt"
-stage "Browser: the site and the engine's tests for WebAssembly" \
-    env KELUMO_WEB_BUILD_DIR="$out" KELUMO_WEB_TESTS=ON "$here/tools/web/build.sh"
+stage "Browser: the engine's tests for WebAssembly" \
+    env KELUMO_WEB_BUILD_DIR="$out" "$here/tools/web/build.sh" --tests
 stage "Browser: the engine's tests under Node (32-bit size_t)" engine_tests
 stage "Browser: black box of the site in headless Chromium" \
     /usr/bin/python3 "$here/tools/web/blackbox.py" "$out/site" "$out/pictures"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The Windows build and its tests: installs what it needs from Debian
-# (tools/deps/windows.txt), builds the static Qt once per machine, cross-
-# builds Kelumo with its tests and packages it (tools/windows/build.sh), and
-# runs the whole test suite under Wine, with the black box of the setup
-# program (tools/windows/blackbox.sh) among its tests. One line per stage; a
+# The Windows build and its tests: first the README's command, ./dev.sh
+# windows, as a newcomer runs it (what it needs from Debian, the static Qt
+# once per machine, the program, its setup and zip); then the tests and the
+# floor program in the same build (tools/windows/build.sh --tests), and the
+# whole test suite under Wine, with the black box of that setup program
+# (tools/windows/blackbox.sh) among its tests. One line per stage; a
 # failing stage prints the end of its log.
 #
 # The Windows build is made on Debian 12, whose qt6-base source is that of
@@ -19,20 +20,7 @@ out=${KELUMO_WINDOWS_BUILD_DIR:-$here/build-windows}
 # shellcheck source=lib/setup.sh
 . "$here/tools/lib/setup.sh"
 
-if [ "${KELUMO_SKIP_WINDOWS:-0}" = 1 ]; then
-    skipped "the Windows build and its tests" "KELUMO_SKIP_WINDOWS=1"
-    exit 0
-fi
-# shellcheck disable=SC1091
-. /etc/os-release
-qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null || true)
-if [ "${ID:-}" != debian ] || [ "${VERSION_ID:-}" != 12 ] || [[ $qt_version != 6.4.* ]]; then
-    skipped "the Windows build and its tests" \
-        "it is made on Debian 12 (from the source of its Qt 6.4), this is ${PRETTY_NAME:-unknown} with Qt ${qt_version:-none}"
-    exit 0
-fi
-
-install_lists "$here/tools/deps/windows.txt"
+release_tests "the Windows build and its tests" KELUMO_SKIP_WINDOWS windows || exit 0
 
 # The tests' Wine prefix is made afresh on each run. The first program that
 # starts one of Wine's services (the program on its own platform starts
@@ -53,13 +41,8 @@ run_suite() {
     ctest --test-dir "$out/kelumo" --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)" --timeout 1200
 }
 
-if "$here/tools/windows/build-qt.sh" --cached; then
-    qt_title="cached"
-else
-    # Measured: 16 min on 2 cores, 5.5 on 13 busy ones.
-    qt_title="built once per machine, about $((3 + 26 / $(nproc 2>/dev/null || echo 2))) min"
-fi
-stage "Windows: static Qt 6.4 for x86_64-w64-mingw32 ($qt_title)" "$here/tools/windows/build-qt.sh" "$out/qt"
-stage "Windows: cross-build, installer and zip" env KELUMO_WINDOWS_BUILD_DIR="$out" KELUMO_WINDOWS_TESTS=ON \
-    "$here/tools/windows/build.sh"
+"$here/dev.sh" windows
+export KELUMO_SETUP_LOG="$out/setup.log"
+stage "Windows: the tests and the floor program, in the same build" \
+    env KELUMO_WINDOWS_BUILD_DIR="$out" "$here/tools/windows/build.sh" --tests
 stage "Windows: test suite and black box of the setup program under Wine" run_suite

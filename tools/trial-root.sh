@@ -39,7 +39,8 @@ install_lists "$here/tools/deps/trial-root.txt"
 mkdir -p "$here/build-trial"
 export KELUMO_SETUP_LOG="$here/build-trial/$release-setup.log"
 : >"$KELUMO_SETUP_LOG"
-base=$(debian_base "$release")
+debian_base "$release"
+base=$debian_base
 
 root=$(mktemp -d "$here/build-trial/$release-root.XXXXXX")
 mounted=()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The set-up library's steps fail when a command inside them fails, a
-# command in a function they call included, and leave nothing of a step
-# behind in the script that called them.
+# command in a function they call included, leave nothing of a step behind
+# in the script that called them, and make their logs where none is yet.
 #
 # usage: setup-test.sh
 set -euo pipefail
@@ -13,13 +13,15 @@ failures=0
 fail() { echo "setup-test: $*" >&2; failures=$((failures + 1)); }
 
 # A script of the project's kind: errexit on, the library sourced, one step.
+# Its set-up log is $setup_log, and run's log $run_log.
+setup_log="$work/setup.log"
+run_log="$work/run.log"
 script() {
     cat >"$work/script.sh" <<SCRIPT
 set -euo pipefail
-export KELUMO_SETUP_LOG="$work/setup.log" KELUMO_SKIPPED_LIST="$work/skipped.txt"
+export KELUMO_SETUP_LOG="$setup_log" KELUMO_SKIPPED_LIST="$work/skipped.txt"
 . "$here/tools/lib/setup.sh"
-log="$work/run.log"
-: >"\$log"
+log="$run_log"
 . "$here/tools/lib/run-logged.sh"
 copy() {
     cp "$work/no-such-file" "$work/copy"
@@ -28,7 +30,6 @@ copy() {
 $1
 echo "the script went on"
 SCRIPT
-    : >"$work/setup.log"
     status=0
     bash "$work/script.sh" >"$work/out" 2>&1 || status=$?
 }
@@ -53,6 +54,22 @@ stage "Trapping" quiet
 trap -p RETURN | grep -q . && echo "the step trap stayed set"
 true'
 ! grep -q 'stayed set\|the step trap ran' "$work/out" || fail "the step's trap outlived it: $(cat "$work/out")"
+
+# Each step makes its log, and the log's folder, where they are not yet:
+# the first stage of a build folder that does not exist yet, named after
+# the library was sourced (as ./dev.sh web names build-web/setup.log).
+new="$work/not-made-yet"
+while IFS='|' read -r step log holds; do
+    rm -rf "$new"
+    setup_log="$new/setup.log" run_log="$new/run.log" script "$step"
+    [ "$status" -eq 0 ] || fail "$step with its log in a folder not made yet failed: $(cat "$work/out")"
+    [ -f "$log" ] || fail "$step made no $log"
+    [ -z "$holds" ] || grep -q "$holds" "$log" 2>/dev/null || fail "$step: its log lacks $holds"
+done <<STEPS
+KELUMO_SETUP_LOG="$new/build-web/setup.log"; stage "Passing" true|$new/build-web/setup.log|^== Passing
+run true|$new/run.log|
+run_logged "$new/suite/ctest.log" true|$new/suite/ctest.log|
+STEPS
 
 : >"$work/skipped.txt"
 script 'skipped "the fuzzing" "KELUMO_FUZZ_SECONDS=0"'

@@ -10,13 +10,9 @@ set -Eeuo pipefail
 
 kelumo=$1
 shift
-work=$(mktemp -d)
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=../../tools/lib/x-screens.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../../tools/lib/x-screens.sh"
+screens_watch_begin
 
 fail() {
     echo "display-change: $*" >&2
@@ -39,28 +35,15 @@ desktop() {
     xrandr --output "$output" --mode "$name"
 }
 
-# The visible window of the program, as "WIDTHxHEIGHT+X+Y". A window found
-# may be gone when asked about (the splash gives its window back once the
-# menu is shown): it is left out.
-geometry() {
-    local id
-    for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
-        { xwininfo -id "$id" 2>/dev/null || true; } | awk '
-            /Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
-            /Width:/ { w = $2 } /Height:/ { h = $2 }
-            END { if (w > 1) printf "%dx%d+%d+%d\n", w, h, x, y }'
-    done
-}
+# The screens by their titles: the menu and the exercise have the same size
+# and place. On X11 Qt adds the program's name to a window's title that is
+# not that name already.
+menu=Kelumo
+exercise="اكتب العلامة العشرية لناتج الضرب — Kelumo"
 
-# Waits until the program shows one window, of the geometry.
+# Waits until the program shows the screen alone, at that place.
 expect() {
-    local want=$1 why=$2 seen
-    for _ in $(seq 200); do
-        seen=$(geometry)
-        [ "$seen" = "$want" ] && return 0
-        sleep 0.1
-    done
-    fail "$why: the window is $seen, not $want"
+    wait_for_screen "$pid" "$1" "$2" >/dev/null || fail "$3"
 }
 
 click() {
@@ -70,22 +53,22 @@ click() {
 "$@" "$kelumo" 2>"$work/stderr" &
 pid=$!
 
-expect 800x600+240+212 "the menu on 1280x1024"
+expect "$menu" 800x600+240+212 "the menu on 1280x1024"
 # Into the decimal point exercise and home again: it is hidden from now on.
 click $((240 + 400)) $((212 + 230))
-expect 800x600+240+212 "the decimal point exercise on 1280x1024"
+expect "$exercise" 800x600+240+212 "the decimal point exercise on 1280x1024"
 click $((240 + 80)) $((212 + 566))
-expect 800x600+240+212 "the menu again"
+expect "$menu" 800x600+240+212 "the menu again"
 
 desktop 1024x768
-expect 800x600+112+84 "the menu on 1024x768"
+expect "$menu" 800x600+112+84 "the menu on 1024x768"
 desktop 640x480
-expect 640x480+0+0 "the menu on 640x480"
+expect "$menu" 640x480+0+0 "the menu on 640x480"
 # Its entry, at the fitted scale of 0.8: the hidden exercise follows.
 click $((400 * 8 / 10)) $((230 * 8 / 10))
-expect 640x480+0+0 "the decimal point exercise shown again on 640x480"
+expect "$exercise" 640x480+0+0 "the decimal point exercise shown again on 640x480"
 desktop 1280x1024
-expect 640x480+320+272 "the decimal point exercise back on 1280x1024"
+expect "$exercise" 640x480+320+272 "the decimal point exercise back on 1280x1024"
 
 xdotool key Escape
 for _ in $(seq 300); do

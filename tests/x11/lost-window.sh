@@ -10,39 +10,18 @@ set -euo pipefail
 kelumo=$1
 how=$2
 shift 2
-work=$(mktemp -d)
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# The visible window of the given size, once it is there.
-visible_window() {
-    local size=$1 id
-    for _ in $(seq 200); do
-        for id in $(xdotool search --onlyvisible --name '^Kelumo$' 2>/dev/null); do
-            if xdotool getwindowgeometry "$id" 2>/dev/null | grep -q "Geometry: $size\$"; then
-                echo "$id"
-                return 0
-            fi
-        done
-        sleep 0.1
-    done
-    echo "lost-window: no visible $size window in 20 s" >&2
-    kill -0 "$pid" 2>/dev/null || echo "lost-window: Kelumo has ended" >&2
-    cat "$work/stderr" >&2
-    return 1
-}
+# shellcheck source=../../tools/lib/x-screens.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../../tools/lib/x-screens.sh"
+screens_watch_begin
 
 "$@" "$kelumo" 2>"$work/stderr" &
 pid=$!
 
 case "$how" in
-    destroy-splash) window=$(visible_window 418x458) ;;
-    *) window=$(visible_window 800x600) ;;
+    destroy-splash) size=418x458 ;;
+    *) size=800x600 ;;
 esac
+window=$(wait_for_screen "$pid" Kelumo "$size") || { cat "$work/stderr" >&2; exit 1; }
 
 # Waits until a window's property (the root's with -root) holds a word.
 wait_for_property() {

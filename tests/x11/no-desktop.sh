@@ -13,8 +13,9 @@ kelumo=$1
 how=$2
 shift 2
 runner=("$@")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=../../tools/lib/x-screens.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../../tools/lib/x-screens.sh"
+screens_watch_begin
 
 # A display number with no server behind it.
 free_display() {
@@ -45,21 +46,14 @@ case "$how" in
             >"$work/stdout" 2>"$work/stderr" &
         pid=$!
         shown=no
-        for _ in $(seq 100); do
-            if [ -n "$(xdotool search --onlyvisible --name '^Kelumo$' 2>/dev/null)" ]; then
-                shown=yes
-                break
-            fi
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
+        if wait_for_screen "$pid" Kelumo >/dev/null; then shown=yes; fi
         running=no
         kill -0 "$pid" 2>/dev/null && running=yes
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
         cat "$work/stderr" >&2
         if [ "$shown" != yes ]; then
-            echo "no-desktop: on a Wayland session Kelumo showed no window on the X display in 10 s (running: $running)" >&2
+            echo "no-desktop: on a Wayland session Kelumo showed no window on the X display (running: $running)" >&2
             exit 1
         fi
         if grep -qi wayland "$work/stderr"; then

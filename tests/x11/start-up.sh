@@ -19,13 +19,9 @@ kelumo=$1
 how=$2
 shift 2
 runner=("$@")
-work=$(mktemp -d)
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=../../tools/lib/x-screens.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../../tools/lib/x-screens.sh"
+screens_watch_begin
 fail() { cat "$work/stderr" >&2; echo "start-up ($how): $*" >&2; exit 1; }
 
 # The X11 platform plugin links this library; a copy that is no library
@@ -60,12 +56,7 @@ case "$how" in
     good-start)
         QT_SCALE_FACTOR_ROUNDING_POLICY=NoSuchPolicy "${runner[@]}" "$kelumo" >"$work/stdout" 2>"$work/stderr" &
         pid=$!
-        for _ in $(seq 100); do
-            [ -n "$(xdotool search --onlyvisible --name '^Kelumo$' 2>/dev/null)" ] && break
-            kill -0 "$pid" 2>/dev/null || fail "Kelumo ended"
-            sleep 0.1
-        done
-        [ -n "$(xdotool search --onlyvisible --name '^Kelumo$' 2>/dev/null)" ] || fail "no window in 10 s"
+        wait_for_screen "$pid" Kelumo >/dev/null || fail "no window"
         grep -q 'Unknown scale factor rounding policy: NoSuchPolicy' "$work/stderr" \
             || fail "Qt's warning did not reach standard error"
         echo "start-up: Qt's warning of a good start reached standard error"

@@ -98,7 +98,8 @@ overlay() {
     root_mount "$overlay_root"
 }
 
-base=$(debian_base "$release")
+debian_base "$release"
+base=$debian_base
 exec 9>"$cross.lock"
 flock 9
 if [ ! -f "$cross/.complete" ]; then

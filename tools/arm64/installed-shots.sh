@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Starts the installed Kelumo under qemu-user on a private X server (the
-# project's one starter, tools/lib/xvfb.sh, bound in at /src/lib) and takes
-# a picture of the whole display once its splash, then once its menu, is
-# shown.
+# project's one starter, tools/lib/xvfb.sh, bound in at /src/lib, as is the
+# watch of its screens, tools/lib/x-screens.sh) and takes a picture of the
+# whole display once its splash, then once its menu, is shown.
 #
 # usage: installed-shots.sh OUT_DIR
 set -euo pipefail
@@ -12,28 +12,17 @@ work=$(mktemp -d)
 source "$(dirname "$0")/../lib/xvfb.sh"
 xvfb_start "$work" 1024x768x24
 
-# The visible window of the given size, once it is there and drawn.
-visible_window() {
-    local size=$1 id
-    for _ in $(seq 300); do
-        for id in $(xdotool search --onlyvisible --name '^Kelumo$' 2>/dev/null); do
-            if xdotool getwindowgeometry "$id" 2>/dev/null | grep -q "Geometry: $size\$"; then
-                sleep 1
-                return 0
-            fi
-        done
-        kill -0 "$pid" 2>/dev/null || { echo "Kelumo has ended" >&2; return 1; }
-        sleep 0.1
-    done
-    echo "no visible $size window in 30 s" >&2
-    return 1
-}
+# shellcheck source=../lib/x-screens.sh
+source "$(dirname "$0")/../lib/x-screens.sh"
 
 qemu-aarch64-static /usr/bin/kelumo >"$out/kelumo.log" 2>&1 &
 pid=$!
 trap 'kill "$pid" "$xvfb_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-visible_window 418x458
+# Each screen alone, then a second for it to be drawn.
+wait_for_screen "$pid" Kelumo 418x458 >/dev/null
+sleep 1
 import -window root "$out/splash.png"
-visible_window 800x600
+wait_for_screen "$pid" Kelumo 800x600 >/dev/null
+sleep 1
 import -window root "$out/menu.png"
 echo "the splash and the menu of the installed kelumo ($(dpkg-query -W -f='${Architecture}' kelumo)) under qemu-user"

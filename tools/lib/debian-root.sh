@@ -2,9 +2,10 @@
 # Minimal Debian roots for trials and cross builds; source it after setup.sh.
 #
 #   debian_base RELEASE      makes once (debootstrap, variant minbase, from the
-#                            mirror the machine's apt uses) and prints the path
-#                            of a minimal root of RELEASE for this machine's
-#                            architecture, in ~/.cache/kelumo/debootstrap/
+#                            mirror the machine's apt uses) a minimal root of
+#                            RELEASE for this machine's architecture, in
+#                            ~/.cache/kelumo/debootstrap/, and sets
+#                            $debian_base to its path
 #   root_mount ROOT          mounts /proc, /sys, /dev and a fresh /tmp in ROOT
 #   root_unmount             takes down, last first, what root_mount and
 #                            root_bind mounted
@@ -14,26 +15,33 @@
 # Needs root (debootstrap, chroot, mount) and the trial-root.txt list.
 
 debian_base() {
-    local release=$1 mirror arch cache base
+    local release=$1 mirror arch cache lock
     mirror=$(apt_mirror)
     mirror=${mirror:-http://deb.debian.org/debian}
     arch=$(dpkg --print-architecture)
     cache="${XDG_CACHE_HOME:-$HOME/.cache}/kelumo/debootstrap"
-    base="$cache/$release-$arch-minbase"
+    debian_base="$cache/$release-$arch-minbase"
     mkdir -p "$cache"
-    # One machine makes each base once, even with trials running side by side.
-    (
-        flock 9
-        if [ ! -f "$base/.complete" ]; then
-            rm -rf "$base.new"
-            stage "Making a minimal $release root from $mirror (once, into $base)" \
-                debootstrap --variant=minbase --arch="$arch" "$release" "$base.new" "$mirror" >&2
-            touch "$base.new/.complete"
-            rm -rf "$base"
-            mv "$base.new" "$base"
-        fi
-    ) 9>"$cache/$release-$arch.lock" || return 1
-    echo "$base"
+    # One machine makes each base once, even with trials running side by
+    # side: the first holds the lock while it makes it, the others wait and
+    # find it made.
+    exec {lock}>"$cache/$release-$arch.lock"
+    flock "$lock"
+    if [ ! -f "$debian_base/.complete" ]; then
+        stage "Making a minimal $release root from $mirror (once, into $debian_base)" \
+            debian_base_make "$debian_base" "$release" "$arch" "$mirror"
+    fi
+    exec {lock}>&-
+}
+
+# The base is made beside its place and takes it only once it is whole.
+debian_base_make() {
+    local base=$1 release=$2 arch=$3 mirror=$4
+    rm -rf "$base.new"
+    debootstrap --variant=minbase --arch="$arch" "$release" "$base.new" "$mirror"
+    touch "$base.new/.complete"
+    rm -rf "$base"
+    mv "$base.new" "$base"
 }
 
 root_mounted=()

@@ -6,6 +6,7 @@
 . "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 run() {
     local first
+    log_made "$log"
     first=$(($(wc -l <"$log") + 1))
     run_logged "$log" "$@"
     [ "$logged_status" -eq 0 ] && return 0

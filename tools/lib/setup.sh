@@ -10,13 +10,21 @@
 #   show_log_failure LOG N  what a failed step wrote from line N of LOG on
 #   skipped "PART" WHY      says that a part of the tests did not run, and
 #                           notes it for dev.sh's last line
+#   made_here RELEASE       whether this system makes the release (windows,
+#                           web, arm64); when not, prints why and fails
+#   release_tests "PART" SWITCH RELEASE
+#                           the gate of a test stage that makes a release:
+#                           passes when the release is made here and SWITCH
+#                           (KELUMO_SKIP_...) is not 1; otherwise says which
+#                           (skipped) and fails
 #   apt_source_files        the machine's apt source files, deb822 first
 #   apt_mirror              the first Debian mirror they name
 #   test_lists              the lists ./dev.sh test installs
 #
 # Everything the package manager and the build print goes to the set-up log,
-# $KELUMO_SETUP_LOG (setup.log in the build folder unless set); on a failure
-# the stage prints the log's last lines and where the log is, and exits.
+# $KELUMO_SETUP_LOG (setup.log in the build folder unless set), which a stage
+# makes, with its folder, when it is not there yet; on a failure the stage
+# prints the log's last lines and where the log is, and exits.
 # A staged or logged command fails as soon as any command in it fails, a
 # command inside a function it calls included (it runs in a subshell of its
 # own with errexit on); so that it can, call stage and run_logged as
@@ -26,8 +34,6 @@
 
 kelumo_here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 export KELUMO_SETUP_LOG="${KELUMO_SETUP_LOG:-${KELUMO_BUILD_DIR:-$kelumo_here/build}/setup.log}"
-mkdir -p "$(dirname "$KELUMO_SETUP_LOG")"
-touch "$KELUMO_SETUP_LOG"
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -50,9 +56,15 @@ list_packages() {
     sed 's/#.*//' "$@" | tr -s ' \t' '\n' | sed '/^$/d' | sort -u
 }
 
+# A log that is not there yet is made, with its folder.
+log_made() {
+    [ -e "$1" ] || { mkdir -p "$(dirname "$1")" && : >>"$1"; }
+}
+
 run_logged() {
     local log=$1 errexit=
     shift
+    log_made "$log"
     case $- in *e*) errexit=yes ;; esac
     set +e
     ( set -e; "$@" ) >>"$log" 2>&1 </dev/null
@@ -75,6 +87,7 @@ stage() {
     local title=$1 start first
     shift
     start=$(date +%s)
+    log_made "$KELUMO_SETUP_LOG"
     first=$(($(wc -l <"$KELUMO_SETUP_LOG") + 1))
     printf '%s ... ' "$title"
     printf '\n== %s (%s)\n' "$title" "$(date -u '+%F %T UTC')" >>"$KELUMO_SETUP_LOG"
@@ -91,6 +104,44 @@ stage() {
 skipped() {
     echo "Skipped $1: $2"
     if [ -n "${KELUMO_SKIPPED_LIST:-}" ]; then echo "$1" >>"$KELUMO_SKIPPED_LIST"; fi
+}
+
+# The Windows and browser builds are made from the source of Debian 12's
+# Qt 6.4, with its Qt tools; the arm64 one in a Debian 12 root of this
+# machine's architecture, which takes arm64 packages beside amd64 ones.
+made_here() (
+    # shellcheck disable=SC1091
+    . /etc/os-release
+    system="${PRETTY_NAME:-an unknown system}"
+    release=no
+    [ "${ID:-}" = debian ] && [ "${VERSION_ID:-}" = 12 ] && release=yes
+    case $1 in
+        windows | web)
+            # Before the set-up has installed it, Debian 12's own Qt is the one to come.
+            qt=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null || true)
+            [ "$release" = yes ] && [[ ${qt:-6.4} == 6.4.* ]] && exit 0
+            echo "it is made on Debian 12 (from the source of its Qt 6.4), this is $system${qt:+ with Qt ${qt%%+*}}"
+            ;;
+        arm64)
+            arch=$(dpkg --print-architecture 2>/dev/null || uname -m)
+            [ "$release" = yes ] && [ "$arch" = amd64 ] && exit 0
+            echo "it is made on amd64 Debian 12, this is $system on $arch"
+            ;;
+        *) echo "no such release: $1"; exit 2 ;;
+    esac
+    exit 1
+)
+
+release_tests() {
+    local part=$1 switch=$2 release=$3 why
+    if [ "${!switch:-0}" = 1 ]; then
+        skipped "$part" "$switch=1"
+        return 1
+    fi
+    if ! why=$(made_here "$release"); then
+        skipped "$part" "$why"
+        return 1
+    fi
 }
 
 apt_source_files() {

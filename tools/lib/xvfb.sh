@@ -21,19 +21,9 @@ xvfb_start() {
     tries=$((wait * 10))
     # The server writes its number once it takes connections.
     while [ ! -s "$work/xvfb.display" ]; do
-        if ! kill -0 "$xvfb_pid" 2>/dev/null; then
-            echo "xvfb: the X server ended before it took connections:" >&2
-            cat "$work/xvfb.log" >&2
-            kill "$xvfb_pid" 2>/dev/null || true
-            return 1
-        fi
+        kill -0 "$xvfb_pid" 2>/dev/null || { xvfb_give_up "$work" "the X server ended before it took connections"; return 1; }
         tries=$((tries - 1))
-        if [ "$tries" -le 0 ]; then
-            echo "xvfb: the X server named no display in $wait s:" >&2
-            cat "$work/xvfb.log" >&2
-            kill "$xvfb_pid" 2>/dev/null || true
-            return 1
-        fi
+        [ "$tries" -gt 0 ] || { xvfb_give_up "$work" "the X server named no display in $wait s"; return 1; }
         sleep 0.1
     done
     number=$(head -n1 "$work/xvfb.display")
@@ -42,11 +32,16 @@ xvfb_start() {
     until xdpyinfo >/dev/null 2>&1; do
         tries=$((tries - 1))
         if [ "$tries" -le 0 ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
-            echo "xvfb: the X server on $DISPLAY never answered in $wait s:" >&2
-            cat "$work/xvfb.log" >&2
-            kill "$xvfb_pid" 2>/dev/null || true
+            xvfb_give_up "$work" "the X server on $DISPLAY never answered in $wait s"
             return 1
         fi
         sleep 0.1
     done
+}
+
+# Says why the server is of no use, with its log, and ends it.
+xvfb_give_up() {
+    echo "xvfb: $2:" >&2
+    cat "$1/xvfb.log" >&2
+    kill "$xvfb_pid" 2>/dev/null || true
 }

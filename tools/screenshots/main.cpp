@@ -1,6 +1,9 @@
 // Renders every screen of Kelumo to PNG files, each exercise after a right
 // and after a wrong answer, with fixed questions so the pictures can be made
-// again: kelumo-screenshots DIRECTORY
+// again: kelumo-screenshots DIRECTORY [FORMAT]. A folder it cannot make ends
+// it at once with status 1; a picture it cannot write (into a folder it may
+// not write in, or in a format Qt cannot write) is named on standard error,
+// and the tool ends with status 1 once it has tried every screen.
 #include "app/Application.h"
 #include "app/ScreenManager.h"
 #include "screens/Form1.h"
@@ -25,13 +28,16 @@ namespace {
 
 QDir out;
 QString format = QStringLiteral("png");
+bool everyPictureWritten = true;
 
 void save(QWidget *screen, const char *name)
 {
     QTest::qWait(100);
     const QString path = out.filePath(QString::fromLatin1(name) + QLatin1Char('.') + format);
-    if (!screen->grab().save(path))
+    if (!screen->grab().save(path)) {
         std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+        everyPictureWritten = false;
+    }
 }
 
 void click(QWidget *widget)
@@ -53,7 +59,10 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     setUpApplication(application);
     out = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
-    out.mkpath(QStringLiteral("."));
+    if (!out.mkpath(QStringLiteral("."))) {
+        std::fprintf(stderr, "could not make the folder %s\n", qPrintable(out.path()));
+        return 1;
+    }
     // PPM holds the pixels alone, so that two runs can be compared byte for byte.
     if (argc > 2)
         format = QString::fromLatin1(argv[2]);
@@ -103,5 +112,5 @@ int main(int argc, char *argv[])
     form3->timer1Timer();
     click(form3->clickableLabel("Label8"));
     save(form3, "true-or-false-wrong");
-    return 0;
+    return everyPictureWritten ? 0 : 1;
 }

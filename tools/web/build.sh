@@ -5,12 +5,13 @@
 #   OUT/site/kelumo.js, kelumo.wasm, kelumo.svg
 # OUT is build-web/ beside the sources unless KELUMO_WEB_BUILD_DIR says
 # otherwise. The static Qt it links is built once per machine
-# (tools/web/build-qt.sh). With KELUMO_WEB_TESTS=ON the engine's tests are
-# built for WebAssembly too (OUT/drill-tests, run under Node by ctest); with
-# KELUMO_WEB_FLOOR=ON the floor program of the start-up figures
-# (OUT/floor-site, for tools/web/figures.py).
+# (tools/web/build-qt.sh). With KELUMO_WEB_FLOOR=ON the floor program of the
+# start-up figures is built too (OUT/floor-site, for tools/web/figures.py).
 #
-# usage: tools/web/build.sh
+# usage: tools/web/build.sh [--tests]
+#   --tests   the engine's tests for WebAssembly alone (OUT/drill-tests, run
+#             under Node by ctest), beside the site: for tools/test-web.sh,
+#             after ./dev.sh web made the site
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -18,7 +19,6 @@ root=$(cd "$here/../.." && pwd)
 out=${KELUMO_WEB_BUILD_DIR:-$root/build-web}
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -le 8 ] || jobs=8
-tests=${KELUMO_WEB_TESTS:-OFF}
 floor=${KELUMO_WEB_FLOOR:-OFF}
 toolchain=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
 mkdir -p "$out"
@@ -34,6 +34,17 @@ export EMSDK="$qt/emsdk"
 : >"$log"
 # shellcheck source=../lib/run-logged.sh
 . "$here/../lib/run-logged.sh"
+
+if [ "${1:-}" = --tests ]; then
+    run cmake -S "$here/drill-tests" -B "$out/drill-tests" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_FIND_ROOT_PATH="$qt" \
+        -DCMAKE_PREFIX_PATH="$qt"
+    run cmake --build "$out/drill-tests" --parallel "$jobs"
+    echo "$out/drill-tests"
+    exit 0
+fi
 
 run "$qt/bin/qt-cmake" -S "$root" -B "$out/kelumo" -G Ninja \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" \
@@ -60,13 +71,4 @@ site kelumo "$out/kelumo/app" "$out/site"
 if [ "$floor" = ON ]; then
     site kelumo_floor "$out/kelumo/bench/floor" "$out/floor-site"
 fi
-if [ "$tests" = ON ]; then
-    run cmake -S "$here/drill-tests" -B "$out/drill-tests" -G Ninja \
-        -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_FIND_ROOT_PATH="$qt" \
-        -DCMAKE_PREFIX_PATH="$qt"
-    run cmake --build "$out/drill-tests" --parallel "$jobs"
-fi
-
 echo "$out/site"

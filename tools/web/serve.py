@@ -6,6 +6,7 @@ usage: serve.py FOLDER [PORT]   (PORT 0, the default, takes a free one)"""
 import http.server
 import functools
 import os
+import signal
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -16,6 +17,9 @@ def main():
     folder = sys.argv[1]
     port = int(sys.argv[2]) if len(sys.argv) > 2 else 0
     handler = functools.partial(QuietHandler, directory=folder)
+    # Ctrl+C ends it however it was started: a program started in the
+    # background of a script, or below one, inherits SIGINT ignored.
+    signal.signal(signal.SIGINT, signal.default_int_handler)
     with http.server.ThreadingHTTPServer(("127.0.0.1", port), handler) as httpd:
         print("Kelumo for the browser: http://127.0.0.1:%d/ (Ctrl+C ends it)" % httpd.server_address[1], flush=True)
         try:

@@ -4,10 +4,11 @@
 # the cross-built tests, and prints the installed prefix.
 #
 # The prefix is kept in the user's cache folder, keyed by the Qt version and
-# a hash of this script and the toolchain file, so a machine builds it once:
+# a hash of this script, the toolchain file and the shared steps
+# (tools/lib/qt-build.sh), so a machine builds it once:
 #   ~/.cache/kelumo/qt-windows/<version>-<hash>/
 # A run that finds it finishes at once; a new build replaces those of
-# earlier versions of this script. The source and the build go to
+# earlier versions of these scripts. The source and the build go to
 # WORK_DIR (default: build-windows/qt beside the sources); the log of the
 # build is WORK_DIR/build-qt.log.
 #
@@ -20,19 +21,14 @@ root=$(cd "$here/../.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 toolchain="$here/mingw-w64-x86_64.cmake"
 
-version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
-upstream=${version%%+*}
-host_cmake=$(dirname "$(dpkg -L qt6-base-dev | grep -m1 '/cmake/Qt6/Qt6Config.cmake$')")
-host_cmake=$(dirname "$host_cmake")
-
 # Qt Widgets, Gui, Core and Test, and nothing Kelumo does not use (the
 # shared list; the tablet events also need a header Debian's source leaves
 # out). Direct2D stays on, the DirectWrite font database links against it;
 # the second platform plugin that draws with Direct2D 1.1 is not built, nor
 # the Windows Vista style (the program draws in Fusion and the classic
 # Windows style).
-# shellcheck source=../lib/qt-features.sh
-. "$here/../lib/qt-features.sh"
+# shellcheck source=../lib/qt-build.sh
+. "$here/../lib/qt-build.sh"
 qt_options=(
     "${qt_unused_features[@]}"
     -DCMAKE_BUILD_TYPE=Release
@@ -55,57 +51,8 @@ qt_options=(
     -DFEATURE_system_libb2=OFF
 )
 
-key=$(cat "$0" "$toolchain" "$here/../lib/qt-source.sh" "$here/../lib/qt-features.sh" | sha256sum | cut -c1-12)
-cache="${XDG_CACHE_HOME:-$HOME/.cache}/kelumo/qt-windows"
-prefix="$cache/$upstream-$key"
-if [ "${1:-}" = --cached ]; then
-    [ -e "$prefix/.complete" ]
-    exit
-fi
-if [ -e "$prefix/.complete" ]; then
-    echo "$prefix"
-    exit 0
-fi
-
-work=$(mkdir -p "${1:-$root/build-windows/qt}" && cd "${1:-$root/build-windows/qt}" && pwd)
-log="$work/build-qt.log"
-
-: >"$log"
-# shellcheck source=../lib/run-logged.sh
-. "$here/../lib/run-logged.sh"
-
-# shellcheck source=../lib/qt-source.sh
-. "$here/../lib/qt-source.sh"
-source_dir=$(qt_source "$work" "$version")
-
-staging="$prefix.partial"
-rm -rf "$staging" "$work/qt-build" "$work/gtest-build"
-mkdir -p "$cache"
-
-run cmake -S "$source_dir" -B "$work/qt-build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_INSTALL_PREFIX="$staging" \
-    -DQT_HOST_PATH=/usr \
-    -DQT_HOST_PATH_CMAKE_DIR="$host_cmake" \
-    "${qt_options[@]}"
-run cmake --build "$work/qt-build" --parallel "$jobs"
-run cmake --install "$work/qt-build"
-
+qt_build_begin qt-windows "${1:-}" "$root/build-windows/qt" "$0" "$toolchain"
+qt_build_qt "$toolchain" "${qt_options[@]}"
 # GoogleTest from Debian's source of it, for the same target.
-run cmake -S /usr/src/googletest -B "$work/gtest-build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_INSTALL_PREFIX="$staging" \
-    -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_CXX_FLAGS="-static-libgcc -static-libstdc++" \
-    -Dgtest_disable_pthreads=OFF
-run cmake --build "$work/gtest-build" --parallel "$jobs"
-run cmake --install "$work/gtest-build"
-
-touch "$staging/.complete"
-rm -rf "$prefix"
-mv "$staging" "$prefix"
-# Builds made by earlier versions of this script are not used again.
-for old in "$cache"/*; do
-    [ "$old" = "$prefix" ] || [ ! -e "$old/.complete" ] || rm -rf "$old"
-done
-echo "$prefix"
+qt_build_gtest "$toolchain" -DCMAKE_CXX_FLAGS="-static-libgcc -static-libstdc++" -Dgtest_disable_pthreads=OFF
+qt_build_end

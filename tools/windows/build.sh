@@ -4,17 +4,21 @@
 #   OUT/release/Kelumo-<version>-windows-x64.zip         to run from a folder
 # OUT is build-windows/ beside the sources unless KELUMO_WINDOWS_BUILD_DIR
 # says otherwise. The static Qt it links is built once per machine
-# (tools/windows/build-qt.sh). With KELUMO_WINDOWS_TESTS=ON the tests and the
-# floor program are built too, for tools/test-windows.sh.
+# (tools/windows/build-qt.sh).
 #
-# usage: tools/windows/build.sh
+# usage: tools/windows/build.sh [--tests]
+#   --tests   adds the tests and the floor program to the same build, and
+#             leaves the setup and the zip as they are: for
+#             tools/test-windows.sh, after ./dev.sh windows made them, and
+#             for the figures (tools/windows/startup.sh)
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
 out=${KELUMO_WINDOWS_BUILD_DIR:-$root/build-windows}
 jobs=$(nproc 2>/dev/null || echo 2)
-tests=${KELUMO_WINDOWS_TESTS:-OFF}
+tests=OFF
+if [ "${1:-}" = --tests ]; then tests=ON; fi
 build="$out/kelumo"
 stage="$out/stage"
 release="$out/release"
@@ -40,6 +44,10 @@ run cmake -S "$root" -B "$build" -G Ninja \
     -DKELUMO_BUILD_FLOOR="$tests" \
     -DKELUMO_WINDOWS_RELEASE_DIR="$release"
 run cmake --build "$build" --parallel "$jobs"
+if [ "$tests" = ON ]; then
+    echo "$build"
+    exit 0
+fi
 
 rm -rf "$stage"
 run cmake --install "$build" --prefix "$stage" --strip

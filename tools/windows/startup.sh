@@ -8,7 +8,7 @@
 # usage: tools/windows/startup.sh HOST_BUILD_DIR [WINDOWS_BUILD_DIR]
 #   HOST_BUILD_DIR     the Linux build whose bench/x11/map_watch times the windows
 #   WINDOWS_BUILD_DIR  default build-windows/, made by tools/windows/build.sh
-#                      with KELUMO_WINDOWS_TESTS=ON (which builds the floor)
+#                      --tests (which builds the floor)
 #   RUNS, IDLE_SECONDS as for bench/startup.sh
 set -euo pipefail
 
