@@ -73,6 +73,7 @@ expect "$exercise" 640x480+320+272 "the decimal point exercise back on 1280x1024
 xdotool key Escape
 for _ in $(seq 300); do
     kill -0 "$pid" 2>/dev/null || break
+    in_time || break
     sleep 0.1
 done
 kill -0 "$pid" 2>/dev/null && fail "Esc did not end the program"

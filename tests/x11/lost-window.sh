@@ -29,6 +29,7 @@ wait_for_property() {
     shift 2
     for _ in $(seq 100); do
         xprop "$@" "$property" 2>/dev/null | grep -qw -- "$word" && return 0
+        in_time || break
         sleep 0.1
     done
     echo "lost-window: $property never held $word" >&2
@@ -64,6 +65,7 @@ case "$how" in
         focused=no
         for _ in $(seq 200); do
             [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && { focused=yes; break; }
+            in_time || break
             sleep 0.1
         done
         if [ "$focused" != yes ]; then
@@ -79,10 +81,11 @@ esac
 # The limit only keeps a program that never ends from hanging the test.
 for _ in $(seq 600); do
     kill -0 "$pid" 2>/dev/null || break
+    in_time || break
     sleep 0.1
 done
 if kill -0 "$pid" 2>/dev/null; then
-    echo "lost-window: Kelumo still runs 60 s after its window went ($how)" >&2
+    echo "lost-window: Kelumo still runs 60 s after its window went, or at the test's deadline ($how)" >&2
     # What the X server holds then, to tell a lost request from a hang.
     echo "lost-window: focus $(xdotool getwindowfocus 2>&1), window $window:" \
         "$(xwininfo -id "$window" 2>&1 | grep -E 'Map State|rror' | tr -s ' ')" >&2

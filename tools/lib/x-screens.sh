@@ -14,11 +14,22 @@
 #                          WIDTHxHEIGHT+X+Y), and prints its id; when the
 #                          program ends first, or after KELUMO_SCREEN_WAIT
 #                          seconds (30), says what it showed and fails
+#   in_time                whether the test's deadline is still ahead: a
+#                          test's waits give up once it has passed
+#
+# A test run by tests/x11/x-session.sh under CTest has a deadline,
+# KELUMO_TEST_DEADLINE (milliseconds since the epoch) a little before
+# CTest's limit: every wait ends by then, so that a test that fails says
+# what it waited for instead of being ended without a word.
 #
 # A screen is told by its title, as the window system shows it: the
 # splash's and the menu's is "Kelumo", each exercise's its own followed by
 # " — Kelumo", which Qt adds. While one screen takes another's place, both
 # may be shown for a moment: the wait is for the new one alone.
+
+in_time() {
+    [ -z "${KELUMO_TEST_DEADLINE:-}" ] || [ "$(date +%s%3N)" -lt "$KELUMO_TEST_DEADLINE" ]
+}
 
 screens_watch_begin() {
     work=$(mktemp -d)
@@ -55,8 +66,9 @@ wait_for_screen() {
             echo "Kelumo ended before it showed \"$title\"${want:+ at $want} alone" >&2
             return 1
         fi
+        in_time || break
         sleep 0.1
     done
-    echo "Kelumo did not show \"$title\"${want:+ at $want} alone in $wait s; it showed: ${seen:-nothing}" >&2
+    echo "Kelumo did not show \"$title\"${want:+ at $want} alone in $wait s or by the test's deadline; it showed: ${seen:-nothing}" >&2
     return 1
 }
