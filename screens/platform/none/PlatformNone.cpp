@@ -1,6 +1,5 @@
 #include "screens/platform/Platform.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtWidgets/QWidget>
 
 // A system without a platform file of its own: whatever window system Qt
@@ -45,16 +44,6 @@ bool Platform::repeatsHeldKey(KeyStroke, KeyStroke)
 QStringList Platform::fontSubstitutes(const QString &, const QStringList &freeSubstitutes)
 {
     return freeSubstitutes;
-}
-
-void Platform::whenFirstOnScreen(QWidget &, std::function<void()> shown)
-{
-    shown();
-}
-
-void Platform::runEnded()
-{
-    QCoreApplication::quit();
 }
 
 } // namespace kelumo

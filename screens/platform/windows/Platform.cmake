@@ -6,7 +6,8 @@
 add_link_options(-static)
 
 function(kelumo_platform_screens)
-    target_sources(kelumo_screens PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/PlatformWindows.cpp)
+    target_sources(kelumo_screens PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/PlatformWindows.cpp
+                                          ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../Desktop.cpp)
     kelumo_build_in_design_fonts()
     kelumo_build_in_qt_texts()
 endfunction()

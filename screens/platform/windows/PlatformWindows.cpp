@@ -2,7 +2,6 @@
 
 #include "screens/platform/BuiltInFonts.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QSettings>
 #include <QtGui/QFontDatabase>
 #include <QtWidgets/QWidget>
@@ -83,16 +82,6 @@ QStringList Platform::fontSubstitutes(const QString &family, const QStringList &
     // Neither: the fonts the program carries, the same as on free desktops.
     loadBuiltInFonts();
     return freeSubstitutes;
-}
-
-void Platform::whenFirstOnScreen(QWidget &, std::function<void()> shown)
-{
-    shown();
-}
-
-void Platform::runEnded()
-{
-    QCoreApplication::quit();
 }
 
 } // namespace kelumo

@@ -1,7 +1,8 @@
 # X11 (XWayland included): the taskbar hint and the loss watch speak to the
 # X server through xcb. The program is packaged for Debian.
 function(kelumo_platform_screens)
-    target_sources(kelumo_screens PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/PlatformX11.cpp)
+    target_sources(kelumo_screens PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/PlatformX11.cpp
+                                          ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../Desktop.cpp)
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(XCB REQUIRED IMPORTED_TARGET GLOBAL xcb)
     target_link_libraries(kelumo_screens PRIVATE PkgConfig::XCB)

@@ -425,14 +425,4 @@ QStringList Platform::fontSubstitutes(const QString &, const QStringList &freeSu
     return freeSubstitutes;
 }
 
-void Platform::whenFirstOnScreen(QWidget &, std::function<void()> shown)
-{
-    shown();
-}
-
-void Platform::runEnded()
-{
-    QCoreApplication::quit();
-}
-
 } // namespace kelumo
