@@ -17,9 +17,17 @@ export WINEPREFIX=$prefix WINEDEBUG=-all WINEARCH=win64
 # Neither Mono nor Gecko: nothing here needs .NET or a browser engine.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 wine=${KELUMO_WINE:-/usr/lib/wine/wine64}
+# A server still running for an earlier prefix here would serve the new one
+# from what it holds of the old.
+if [ -d "$prefix" ]; then
+    /usr/lib/wine/wineserver -k 2>/dev/null || true
+    /usr/lib/wine/wineserver -w 2>/dev/null || true
+fi
 rm -rf "$prefix"
-# What Wine says goes to the caller's log only when it fails.
-if ! "$wine" wineboot --init >"$prefix.log" 2>&1; then
+# What Wine says goes to the caller's log only when it fails. The program is
+# named by its place in the prefix: a bare name would be looked up through
+# the shell's associations (start.exe), while the prefix is still being made.
+if ! "$wine" 'C:\windows\system32\wineboot.exe' --init >"$prefix.log" 2>&1; then
     echo "wineboot could not make the prefix $prefix:" >&2
     cat "$prefix.log" >&2
     exit 1
