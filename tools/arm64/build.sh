@@ -66,9 +66,12 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 # The cross root, once per package list; the downloads are kept for the next
-# list and for the installation root.
+# list and for the installation root. Run as a stage, in a subshell of its
+# own: what it mounts is recorded there, and taken down as it ends, however
+# it ends.
 make_cross_root() {
     local new="$cross.new"
+    trap root_unmount EXIT
     rm -rf "$new" || return
     cp -a "$base/." "$new/" || return
     rm -f "$new/.complete" || return
@@ -181,9 +184,11 @@ stage "arm64: every screen drawn under qemu, compared with $compared" compare_sc
 root_unmount
 
 # A fresh Debian 12 root that takes arm64 packages: apt brings what the
-# package's Depends name, and nothing of the cross root is there.
+# package's Depends name, and nothing of the cross root is there. Run as a
+# stage, in a subshell of its own, it takes down what it mounted as it ends.
 install_package() {
     local fresh
+    trap root_unmount EXIT
     overlay "$base" installed || return
     fresh=$overlay_root
     cp /etc/resolv.conf "$fresh/etc/resolv.conf" || return
