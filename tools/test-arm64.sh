@@ -22,19 +22,5 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 release_tests "the arm64 build and its tests" KELUMO_SKIP_ARM64 arm64 || exit 0
 
-# The build leaves nothing behind: its roots' mounts are taken down and its
-# working folder removed, also those of the stages in subshells of their own.
-leftovers() {
-    {
-        awk '{ print $2 }' /proc/self/mounts | grep -F /kelumo-arm64. || true
-        find /tmp -maxdepth 1 -name 'kelumo-arm64.*' 2>/dev/null
-    } | LC_ALL=C sort
-}
-before=$(leftovers)
 export KELUMO_ARM64_COMPARE_WITH=${1:-}
-"$here/dev.sh" arm64
-left=$(LC_ALL=C comm -13 <(echo "$before") <(leftovers))
-if [ -n "$left" ]; then
-    echo "arm64: ./dev.sh arm64 left behind: $(echo "$left" | head -n 5 | paste -sd' ' -)" >&2
-    exit 1
-fi
+exec "$here/dev.sh" arm64

@@ -59,8 +59,15 @@ work=$(mktemp -d /tmp/kelumo-arm64.XXXXXX)
 cleanup() {
     local status=$?
     root_unmount
-    # Never remove anything a mount still shows through.
-    if ! grep -qF " $work/" /proc/self/mounts; then rm -rf "$work"; fi
+    # Never remove anything a mount still shows through; a run that leaves a
+    # mount behind fails, saying which.
+    if grep -qF " $work/" /proc/self/mounts; then
+        echo "arm64: still mounted after the run: $(awk -v w="$work/" 'index($2, w) == 1 { print $2 }' /proc/self/mounts \
+            | head -n 3 | paste -sd' ' -)" >&2
+        [ "$status" -ne 0 ] || status=1
+    else
+        rm -rf "$work"
+    fi
     exit "$status"
 }
 trap cleanup EXIT INT TERM
