@@ -3,16 +3,18 @@
 # CMakeLists.txt before anything is built, it includes the folder's
 # Platform.cmake, which gives the rest of the build what differs there:
 #   kelumo_platform_screens()          the platform's sources, into kelumo_screens
-#   kelumo_platform_program(TARGET)    what every program with windows needs there
+#   kelumo_platform_add_program(TARGET SOURCE...)
+#                                      a program with windows, made as the
+#                                      platform makes them, with what it needs
 #   kelumo_platform_release(TARGET)    what the program the pupils run adds: its
 #                                      resources and where it is installed
+#   kelumo_platform_benchmarks()       what the benchmarks need of the platform
 #   KELUMO_PLATFORM_PACKAGING          the folder of packaging/ and tests/packaging/
 #                                      that packages the program, or empty
 #   KELUMO_PLATFORM_PROGRAM_START      how a test starts the program on its own:
 #                                      the seconds it may take and Qt's platform
-# Tests, benchmarks and tools about one platform live in a folder of that
-# platform's name beside the others (tests/x11/, bench/x11/), added where it
-# exists.
+# Tests about one platform live in a folder of that platform's name beside
+# the others (tests/x11/), added where it exists.
 
 if(WIN32)
     set(kelumo_default_platform windows)
@@ -59,15 +61,17 @@ function(kelumo_build_in_qt_texts)
     qt_add_resources(kelumo_screens translations PREFIX /translations FILES ${qt_arabic})
 endfunction()
 
-# The defaults, which a platform's own file may replace: no resources, the
-# program in the usual folder of programs, no package, and a start on Qt's
-# offscreen platform within two seconds.
-function(kelumo_platform_program target)
+# The defaults, which a platform's own file may replace: a plain program
+# with no resources, in the usual folder of programs, no benchmark of its
+# own, no package, and a start on Qt's offscreen platform within two seconds.
+function(kelumo_platform_add_program target)
+    qt_add_executable(${target} ${ARGN})
 endfunction()
 function(kelumo_platform_release target)
-    kelumo_platform_program(${target})
     include(GNUInstallDirs)
     install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} BUNDLE DESTINATION .)
+endfunction()
+function(kelumo_platform_benchmarks)
 endfunction()
 set(KELUMO_PLATFORM_PACKAGING "")
 set(KELUMO_PLATFORM_PROGRAM_START 2 offscreen)

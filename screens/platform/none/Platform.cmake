@@ -4,3 +4,8 @@ function(kelumo_platform_screens)
     target_sources(kelumo_screens PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/PlatformNone.cpp
                                           ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../Desktop.cpp)
 endfunction()
+
+# A Mac's programs with windows are bundles.
+function(kelumo_platform_add_program target)
+    qt_add_executable(${target} MACOSX_BUNDLE ${ARGN})
+endfunction()

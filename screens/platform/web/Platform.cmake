@@ -10,11 +10,12 @@ function(kelumo_platform_screens)
     kelumo_build_in_qt_texts()
 endfunction()
 
-function(kelumo_platform_program target)
+function(kelumo_platform_add_program target)
+    qt_add_executable(${target} ${ARGN})
     set_target_properties(${target} PROPERTIES QT_WASM_INITIAL_MEMORY 16MB)
     target_link_options(${target} PRIVATE "SHELL:-s ENVIRONMENT=web")
 endfunction()
 
+# The site is made of the build's files (tools/web/build.sh): nothing is installed.
 function(kelumo_platform_release target)
-    kelumo_platform_program(${target})
 endfunction()

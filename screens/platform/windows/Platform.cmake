@@ -12,6 +12,11 @@ function(kelumo_platform_screens)
     kelumo_build_in_qt_texts()
 endfunction()
 
+# Programs with windows start without a console.
+function(kelumo_platform_add_program target)
+    qt_add_executable(${target} WIN32 ${ARGN})
+endfunction()
+
 function(kelumo_platform_release target)
     # Version information of the executable, from the project's version.
     math(EXPR KELUMO_RC_MINOR "${PROJECT_VERSION_MINOR}")

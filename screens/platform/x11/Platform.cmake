@@ -16,4 +16,10 @@ function(kelumo_platform_release target)
     install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()
 
+# The watcher of windows appearing on the X server, which bench/startup.sh
+# starts each program under (bench/x11/).
+function(kelumo_platform_benchmarks)
+    add_subdirectory(${PROJECT_SOURCE_DIR}/bench/x11 ${PROJECT_BINARY_DIR}/bench/x11)
+endfunction()
+
 set(KELUMO_PLATFORM_PACKAGING linux)
