@@ -34,6 +34,10 @@ export EMSDK="$qt/emsdk"
 : >"$log"
 # shellcheck source=../lib/run-logged.sh
 . "$here/../lib/run-logged.sh"
+# shellcheck source=../lib/qt-prefix.sh
+. "$here/../lib/qt-prefix.sh"
+forget_other_qt "$out/drill-tests" "$qt"
+forget_other_qt "$out/kelumo" "$qt"
 
 if [ "${1:-}" = --tests ]; then
     run cmake -S "$here/drill-tests" -B "$out/drill-tests" -G Ninja \

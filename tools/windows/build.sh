@@ -31,6 +31,9 @@ host_cmake=$(dirname "$(dirname "$(dpkg -L qt6-base-dev | grep -m1 '/cmake/Qt6/Q
 : >"$log"
 # shellcheck source=../lib/run-logged.sh
 . "$here/../lib/run-logged.sh"
+# shellcheck source=../lib/qt-prefix.sh
+. "$here/../lib/qt-prefix.sh"
+forget_other_qt "$build" "$qt"
 
 run cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$here/mingw-w64-x86_64.cmake" \
