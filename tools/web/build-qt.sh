@@ -43,7 +43,18 @@ qt_options=(
     -DFEATURE_ico=OFF
 )
 
-qt_build_begin qt-web "${1:-}" "$root/build-web/qt" "$0"
+qt_build_begin qt-web "${1:-}" "$root/build-web/qt" "$0" "$here"/qt-patches/*.patch
+
+# Mends of Qt's own faults that the program meets in the browser:
+#   double-tap.patch   a tap on the spot of the last press, however long
+#                      after, was taken for a double click
+#   held-key.patch     the repeats of a held key came as new presses
+#   press-beside-windows.patch
+#                      a press on the page beside the screens activated the
+#                      screen last pressed, hidden since: keys went nowhere
+for mend in "$here"/qt-patches/*.patch; do
+    run patch -p1 -d "$qt_source_dir" -i "$mend"
+done
 
 # The program brings its own faces: Qt's three for the browser stay out of
 # it, a megabyte it would download for nothing.
