@@ -6,6 +6,8 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QPointer>
+#include <QtGui/QInputMethodEvent>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -13,6 +15,7 @@
 #include <QtWidgets/QWidget>
 
 #include <emscripten/bind.h>
+#include <emscripten/em_js.h>
 #include <emscripten/html5.h>
 #include <emscripten/val.h>
 
@@ -117,19 +120,232 @@ private:
     bool m_painted = false;
 };
 
+// The page's text field (PageTextField below): made once, over the canvas
+// in the program's container. Keys that come to it as keys go on to the
+// canvas as they came, where Qt reads them; text that comes to it as text
+// (an on-screen keyboard, an input method, a paste) goes to the box, a
+// composition as it grows and its end once. Tab never takes the page's
+// keyboard focus from the program.
+EM_JS(void, kelumo_field_make, (), {
+    const container = Module.qtContainerElements[0];
+    const canvas = container.querySelector("canvas");
+    const field = document.createElement("input");
+    field.type = "text";
+    field.inputMode = "decimal";
+    field.enterKeyHint = "done";
+    field.autocomplete = "off";
+    field.spellcheck = false;
+    field.setAttribute("autocorrect", "off");
+    field.setAttribute("autocapitalize", "off");
+    field.tabIndex = -1;
+    field.dir = "ltr";
+    // Unseen, and never in the way of the pointer: presses reach the box
+    // under it. It takes the box's name. 16 px, or Safari zooms the page in when it takes the focus.
+    field.style.cssText = "position:fixed;left:-1000px;top:0;width:1px;height:1px;margin:0;padding:0;border:0;" +
+        "opacity:0;background:transparent;color:transparent;caret-color:transparent;outline:none;" +
+        "font-size:16px;pointer-events:none;";
+    container.appendChild(field);
+
+    const state = Module.kelumoField = { field: field, canvas: canvas, placed: false, composing: false };
+    const send = (type, from) => canvas.dispatchEvent(new KeyboardEvent(type, {
+        key: from.key, code: from.code, location: from.location || 0, repeat: !!from.repeat,
+        ctrlKey: !!from.ctrlKey, shiftKey: !!from.shiftKey, altKey: !!from.altKey, metaKey: !!from.metaKey,
+        bubbles: true, cancelable: true }));
+    const press = (key) => { send("keydown", { key: key, code: key }); send("keyup", { key: key, code: key }); };
+    // What an input method or an on-screen keyboard leaves in the field
+    // while it types makes no key of its own.
+    const typing = (e) => e.isComposing || state.composing || e.keyCode === 229
+        || e.key === "Unidentified" || e.key === "Process";
+    const paste = (e) => (e.ctrlKey || e.metaKey) && !e.altKey && (e.key === "v" || e.key === "V");
+    for (const type of ["keydown", "keyup"]) {
+        field.addEventListener(type, (e) => {
+            if (typing(e) || paste(e))
+                return;
+            e.preventDefault();
+            send(type, e);
+        });
+    }
+    const commit = () => {
+        const text = field.value;
+        field.value = "";
+        if (text)
+            Module.kelumoFieldText("", text);
+    };
+    field.addEventListener("compositionstart", () => { state.composing = true; });
+    field.addEventListener("compositionend", () => { state.composing = false; commit(); });
+    field.addEventListener("beforeinput", (e) => {
+        if (typing(e))
+            return;
+        const key = { deleteContentBackward: "Backspace", deleteContentForward: "Delete",
+                      insertLineBreak: "Enter", insertParagraph: "Enter" }[e.inputType];
+        if (key) {
+            e.preventDefault();
+            press(key);
+        }
+    });
+    field.addEventListener("input", (e) => {
+        if (e.isComposing || state.composing)
+            Module.kelumoFieldText(field.value, "");
+        else
+            commit();
+    });
+    // The focus comes back to the field while it lies over the box: after a
+    // click on the page around the screens, or anything else that took it.
+    field.addEventListener("blur", () => setTimeout(() => {
+        if (state.placed && document.activeElement !== field && !container.hidden)
+            field.focus({ preventScroll: true });
+    }));
+    // A tap on the box brings back the on-screen keyboard that the pupil
+    // put away: a keyboard opens for a field focused during a tap.
+    container.addEventListener("pointerup", (e) => {
+        if (!state.placed || e.pointerType === "mouse")
+            return;
+        const box = field.getBoundingClientRect();
+        if (e.clientX >= box.left && e.clientX < box.right && e.clientY >= box.top && e.clientY < box.bottom) {
+            field.blur();
+            field.focus({ preventScroll: true });
+        }
+    }, true);
+    window.addEventListener("keydown", (e) => {
+        if (e.key === "Tab" && (e.target === field || e.target === canvas || e.target === document.body))
+            e.preventDefault();
+    }, true);
+    canvas.addEventListener("blur", () => setTimeout(() => {
+        if (!state.placed && !container.hidden
+            && (document.activeElement === document.body || document.activeElement === null))
+            canvas.focus({ preventScroll: true });
+    }));
+});
+
+EM_JS(void, kelumo_field_place, (int x, int y, int width, int height, const char *name), {
+    const state = Module.kelumoField;
+    state.field.setAttribute("aria-label", UTF8ToString(name));
+    const style = state.field.style;
+    style.left = x + "px";
+    style.top = y + "px";
+    style.width = width + "px";
+    style.height = height + "px";
+    state.placed = true;
+    if (document.activeElement !== state.field)
+        state.field.focus({ preventScroll: true });
+});
+
+EM_JS(void, kelumo_field_release, (), {
+    const state = Module.kelumoField;
+    state.placed = false;
+    state.composing = false;
+    state.field.value = "";
+    state.field.style.left = "-1000px";
+    if (document.activeElement === state.field)
+        state.canvas.focus({ preventScroll: true });
+});
+
+// While a one-line box has the keyboard in the active screen, the page's
+// text field lies over it and has the page's keyboard focus; otherwise the
+// canvas has it. Qt's own input method for touch screens is not used: it
+// took a word as its last character, typed Ctrl+A as "a" and gave the
+// focus to the page's body after each answer.
+class PageTextField final : public QObject
+{
+public:
+    explicit PageTextField(QObject *parent)
+        : QObject(parent)
+    {
+        kelumo_field_make();
+        connect(qApp, &QApplication::focusChanged, this, &PageTextField::follow);
+        qApp->installEventFilter(this);
+    }
+
+    static void text(const std::string &preedit, const std::string &commit)
+    {
+        auto *box = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        if (!box || box->isReadOnly())
+            return;
+        const QString growing = QString::fromStdString(preedit);
+        QInputMethodEvent event(growing, {{QInputMethodEvent::Cursor, int(growing.size()), 1, {}}});
+        event.setCommitString(QString::fromStdString(commit));
+        QCoreApplication::sendEvent(box, &event);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            return commandAsText(*watched, static_cast<const QKeyEvent &>(*event));
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
+        case QEvent::EnabledChange:
+        case QEvent::ReadOnlyChange:
+            if (watched->isWidgetType())
+                follow();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // A key pressed with Ctrl or Cmd (without AltGr's Alt) is a command,
+    // never text; Qt in the browser gives it the letter's text, which a box
+    // takes when the command is none of its own (Ctrl+A on an iPad). The
+    // box gets the key without it.
+    static bool commandAsText(QObject &receiver, const QKeyEvent &key)
+    {
+        const Qt::KeyboardModifiers held = key.modifiers();
+        if (!(held & (Qt::ControlModifier | Qt::MetaModifier)) || (held & Qt::AltModifier) || key.text().isEmpty()
+            || !qobject_cast<QLineEdit *>(&receiver))
+            return false;
+        QKeyEvent command(key.type(), key.key(), held, key.nativeScanCode(), key.nativeVirtualKey(),
+                          key.nativeModifiers(), QString(), key.isAutoRepeat(), key.count());
+        command.setTimestamp(key.timestamp());
+        QCoreApplication::sendEvent(&receiver, &command);
+        return true;
+    }
+
+    void follow()
+    {
+        auto *box = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QRect place;
+        if (box && box->isVisible() && box->isEnabled() && !box->isReadOnly() && box->isActiveWindow())
+            place = QRect(box->mapToGlobal(QPoint()), box->size());
+        if (place == m_place)
+            return;
+        m_place = place;
+        if (place.isNull())
+            kelumo_field_release();
+        else
+            kelumo_field_place(place.x(), place.y(), place.width(), place.height(),
+                               box->accessibleName().toStdString().c_str());
+    }
+
+    QRect m_place;
+};
+
 } // namespace
 
 EMSCRIPTEN_BINDINGS(kelumo_page)
 {
     emscripten::function("kelumoScreens", &visibleScreens);
+    emscripten::function("kelumoFieldText", &PageTextField::text);
 }
 
 void Platform::chooseWindowSystem()
 {
+    // The page's text field takes the text; Qt's input method for touch
+    // screens stays out (none of that name exists).
+    qputenv("QT_IM_MODULE", "none");
 }
 
 void Platform::windowSystemOpened()
 {
+    new PageTextField(qApp);
 }
 
 QString Platform::noWindowSystemLine()
