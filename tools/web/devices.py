@@ -132,10 +132,18 @@ def on_screen_keyboards(session, url, product):
 
 def keyboard_stays(session, product):
     """Keys reach the typed-answer exercise after Tab, Shift+Tab, a click on
-    the page around the screen and a tap on the box."""
+    the page around the screen and a tap on the box; text with a line break
+    comes without it."""
     browser = session.browser
     session.load()
     exercise = Exercise(session, product, use_tap=False)
+    # Text sent with a line break, as a paste may be, comes without it, as
+    # on the desktop (the field would have made it a blank).
+    browser.cdp("Input.insertText", {"text": "1\n2"})
+    exercise.box_holds("12", "text sent with a line break")
+    browser.press("Backspace")
+    browser.press("Backspace")
+    exercise.box_holds("", "after two Backspaces")
     gestures = (
         ("Tab", lambda: browser.press("Tab")),
         ("Shift+Tab", lambda: browser.press("Tab", ("Shift",))),

@@ -181,6 +181,16 @@ EM_JS(void, kelumo_field_make, (), {
         if (key) {
             e.preventDefault();
             press(key);
+            return;
+        }
+        // Text as it was sent, before the field makes its line breaks
+        // blanks: the box has its own way with them. Where the browser lets
+        // the field take it after all, it comes with the field's value.
+        const text = e.data !== null ? e.data : e.dataTransfer ? e.dataTransfer.getData("text/plain") : null;
+        if (text && e.inputType.startsWith("insert")) {
+            e.preventDefault();
+            if (e.defaultPrevented)
+                Module.kelumoFieldText("", text);
         }
     });
     field.addEventListener("input", (e) => {
@@ -303,7 +313,7 @@ private:
             || !qobject_cast<QLineEdit *>(&receiver))
             return false;
         QKeyEvent command(key.type(), key.key(), held, key.nativeScanCode(), key.nativeVirtualKey(),
-                          key.nativeModifiers(), QString(), key.isAutoRepeat(), key.count());
+                          key.nativeModifiers(), QString(), key.isAutoRepeat(), static_cast<quint16>(key.count()));
         command.setTimestamp(key.timestamp());
         QCoreApplication::sendEvent(&receiver, &command);
         return true;
