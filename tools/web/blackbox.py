@@ -414,6 +414,10 @@ def run(index, name, site, url, pictures):
     start = time.monotonic()
     folder = os.path.join(pictures, engine.name.lower())
     os.makedirs(folder, exist_ok=True)
+    picture = os.path.join(pictures, "failure-%s.png" % engine.name.lower())
+    # Not an earlier run's.
+    if os.path.exists(picture):
+        os.remove(picture)
     lines = []
     browser = None
     try:
@@ -426,7 +430,6 @@ def run(index, name, site, url, pictures):
         said = str(failure) if isinstance(failure, Failure) else traceback.format_exc()
         text = "%s: FAILED after %.0f s: %s" % (engine.name, time.monotonic() - start, said.strip())
         if browser:
-            picture = os.path.join(pictures, "failure-%s.png" % engine.name.lower())
             try:
                 browser.screenshot().save(picture)
                 text += "\n  the page at the failure: " + picture
