@@ -6,8 +6,9 @@
 # the site's files, byte for byte, and Ctrl+C must end it at once and
 # cleanly. Then the engine's tests for WebAssembly beside the site
 # (tools/web/build.sh --tests) under Node, and the black box of the site in
-# a headless Chromium (tools/web/blackbox.py). One line per stage; a failing
-# stage prints the end of its log.
+# Chromium, Firefox and WebKitGTK (tools/web/blackbox.py), whose Firefox
+# driver comes from npm (tools/web/drivers.sh, cached). One line per stage;
+# a failing stage prints the end of its log.
 #
 # The browser build is made on Debian 12, whose qt6-base source is that of
 # its host Qt 6.4; elsewhere, or with KELUMO_SKIP_WEB=1, this says so in one
@@ -115,5 +116,9 @@ engine_tests() {
 stage "Browser: the engine's tests for WebAssembly" \
     env KELUMO_WEB_BUILD_DIR="$out" "$here/tools/web/build.sh" --tests
 stage "Browser: the engine's tests under Node (32-bit size_t)" engine_tests
-stage "Browser: black box of the site in headless Chromium" \
+# npm comes with Node's own packages of nodejs; Debian's nodejs leaves it
+# to a package of its own, which conflicts with those.
+command -v npm >/dev/null || install_lists "$here/tools/deps/npm.txt"
+stage "Browser: the Firefox driver, puppeteer-core from npm" "$here/tools/web/drivers.sh"
+stage "Browser: black box of the site in Chromium, Firefox and WebKitGTK" \
     /usr/bin/python3 "$here/tools/web/blackbox.py" "$out/site" "$out/pictures"

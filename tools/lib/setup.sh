@@ -44,7 +44,7 @@ test_lists() {
     local list
     for list in "$kelumo_here"/tools/deps/*.txt; do
         case "$(basename "$list")" in
-            windows.txt|web.txt|trial-root.txt) ;;
+            windows.txt|web.txt|npm.txt|trial-root.txt) ;;
             *) echo "$list" ;;
         esac
     done

@@ -1,23 +1,32 @@
 #!/usr/bin/python3
 """The black box of the browser build: the site served on 127.0.0.1 and
-opened in a headless Chromium, driven from outside over the DevTools
-protocol with clicks, taps and keys. What is on the screen is checked in
-screenshots; the texts, which the canvas does not give away, through the
-page's read-only view of the visible screens (kelumoScreens).
+opened in Chromium (headless), Firefox and WebKitGTK (browsers.py), each
+driven from outside by its WebDriver with clicks, taps and keys. What is on
+the screen is checked in screenshots; the texts, which the canvas does not
+give away, through the page's read-only view of the visible screens
+(kelumoScreens).
 
-usage: blackbox.py SITE_DIR PICTURES_DIR"""
+The engines named (all three unless any is) run at once. Each says in one
+line what passed, or what failed with a screenshot of the page at the
+failure, PICTURES_DIR/failure-ENGINE.png; its other screenshots go to
+PICTURES_DIR/ENGINE/ (chromium, firefox, webkitgtk).
 
+usage: blackbox.py SITE_DIR PICTURES_DIR [ENGINE...]"""
+
+import concurrent.futures
 import decimal
+import multiprocessing
 import os
 import re
 import sys
 import time
+import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cdp import Browser, Failure, Server  # noqa: E402
+from browsers import ENGINES, HEIGHT, WIDTH, Chromium, Failure  # noqa: E402
+from serve import Server  # noqa: E402
 
 PAGE = (0x33, 0x33, 0x33)
-WIDTH, HEIGHT = 1024, 768
 SPLASH = (418, 458)
 WINDOW = (800, 600)
 
@@ -191,6 +200,11 @@ class Session:
         check(last_splash - first >= 2900 or seen >= 2950,
               "the menu was on screen %.0f ms after the splash's first frame" % seen)
         # Late only by what a busy machine adds to a screenshot and a frame.
+        # The same bounds hold in the three engines, each at the menu alone
+        # (session_in): on two cores the menu was seen 3.0 to 3.3 s after
+        # the first frame in Chromium, 3.25 to 3.85 s in Firefox and
+        # WebKitGTK, whose screenshots take longer; with the three at the
+        # menu at once, WebKitGTK's came up to 4.3 s.
         check(seen <= 4500, "the menu came %.0f ms after the splash's first frame, not 3000" % seen)
         self.wait_screen("Form5")
         image = self.browser.screenshot()
@@ -321,53 +335,140 @@ def from_file(browser, site, pictures):
 
 
 def without_webgl(url, pictures):
-    browser = Browser(WIDTH, HEIGHT, ["--disable-webgl", "--disable-3d-apis"])
-    try:
+    with Chromium(["--disable-webgl", "--disable-3d-apis"]) as browser:
         browser.navigate(url)
         browser.wait_for("window.kelumoProblem === 'no-webgl'", 10, "the message for a browser without WebGL")
         browser.screenshot().save(os.path.join(pictures, "web-no-webgl.png"))
-    finally:
+
+
+class Turns:
+    """The engines' turns at the menu, one engine at a time in the order
+    they are given. An engine that fails before its turn takes it all the
+    same (skip), so that those after it get theirs."""
+
+    def __init__(self, context):
+        self.next = context.Value("i", 0, lock=False)
+        self.changed = context.Condition()
+        self.index = None
+        self.taken = False
+
+    def __enter__(self):
+        with self.changed:
+            self.changed.wait_for(lambda: self.next.value == self.index)
+        self.taken = True
+
+    def __exit__(self, *exc):
+        with self.changed:
+            self.next.value += 1
+            self.changed.notify_all()
+
+    def skip(self):
+        if not self.taken:
+            with self:
+                pass
+
+
+# This process's engine's turn (main gives each process the shared turns).
+TURN = None
+
+
+def share(turns):
+    global TURN
+    TURN = turns
+
+
+def session_in(browser, site, url, pictures):
+    """What the engine runs, in this order; the lines that say what passed.
+    Every engine runs the splash, the menu, the exercises, Esc and the ended
+    page; the taps, where its driver makes touches. The page opened from a
+    file and the browser without WebGL are Chromium's alone: they try the
+    page, not the engine."""
+    session = Session(browser, url, pictures)
+    # The menu's time is seen through screenshots, which a busy machine
+    # slows: one engine at a time loads the page and waits for the menu,
+    # while the others start or go on with their exercises.
+    with TURN:
+        yield session.splash_and_menu()
+    yield session.decimal_point()
+    session.product_choice()
+    session.true_or_false()
+    yield "each menu entry opened its exercise, a right answer judged in each"
+    if browser.touches:
+        yield session.tapping()
+    else:
+        session.open_from_menu("Label3", "Form4")
+    yield session.escape()
+    if browser.name == "Chromium":
+        from_file(browser, site, pictures)
+        yield "opened from a file, the page says how to serve it"
         browser.close()
+        without_webgl(url, pictures)
+        yield "without WebGL, the page says so"
+
+
+def run(index, name, site, url, pictures):
+    """The session of the engine NAME, INDEXth at the menu: whether it
+    passed, and its line."""
+    TURN.index = index
+    engine = ENGINES[name]
+    start = time.monotonic()
+    folder = os.path.join(pictures, engine.name.lower())
+    os.makedirs(folder, exist_ok=True)
+    picture = os.path.join(pictures, "failure-%s.png" % engine.name.lower())
+    # Not an earlier run's.
+    if os.path.exists(picture):
+        os.remove(picture)
+    lines = []
+    browser = None
+    try:
+        browser = engine()
+        for line in session_in(browser, site, url, folder):
+            lines.append(line)
+        return True, "%s %s: passed in %.0f s: %s" % (engine.name, browser.version, time.monotonic() - start,
+                                                     "; ".join(lines))
+    except Exception as failure:
+        said = str(failure) if isinstance(failure, Failure) else traceback.format_exc()
+        text = "%s: FAILED after %.0f s: %s" % (engine.name, time.monotonic() - start, said.strip())
+        if browser:
+            try:
+                browser.screenshot().save(picture)
+                text += "\n  the page at the failure: " + picture
+            except Exception:
+                pass
+        for line in lines:
+            text += "\n  passed before: " + line
+        return False, text
+    finally:
+        if browser:
+            browser.close()
+        TURN.skip()
 
 
 def main():
     site, pictures = (os.path.abspath(p) for p in sys.argv[1:3])
+    names = sys.argv[3:] or list(ENGINES)
+    for name in names:
+        if name not in ENGINES:
+            print("no such engine: %s (%s)" % (name, ", ".join(ENGINES)), file=sys.stderr)
+            return 2
     os.makedirs(pictures, exist_ok=True)
     server = Server(site)
-    browser = Browser(WIDTH, HEIGHT)
-    lines = []
     try:
-        session = Session(browser, server.url, pictures)
-        lines.append(session.splash_and_menu())
-        lines.append(session.decimal_point())
-        session.product_choice()
-        session.true_or_false()
-        lines.append("each menu entry opened its exercise, a right answer judged in each")
-        lines.append(session.tapping())
-        lines.append(session.escape())
-        from_file(browser, site, pictures)
-        lines.append("opened from a file, the page says how to serve it")
-        browser.close()
-        browser = None
-        without_webgl(server.url, pictures)
-        lines.append("without WebGL, the page says so")
-    except Failure as failure:
-        print("FAILED: %s" % failure, file=sys.stderr)
-        if browser:
-            try:
-                browser.screenshot().save(os.path.join(pictures, "failure.png"))
-                print("the page at the failure: %s" % os.path.join(pictures, "failure.png"), file=sys.stderr)
-            except Exception:
-                pass
-        for line in lines:
-            print("passed before: " + line, file=sys.stderr)
-        return 1
+        # The engines at once, each in a process of its own: most of a
+        # session is waiting (the splash's 3 s, the answer's pause, the
+        # double-click interval), so that on two cores the three take
+        # little longer than one. The turns at the menu go in the order of
+        # ENGINES, the longest session first.
+        context = multiprocessing.get_context("spawn")
+        with concurrent.futures.ProcessPoolExecutor(len(names), context, initializer=share,
+                                                    initargs=(Turns(context),)) as pool:
+            runs = [pool.submit(run, index, name, site, server.url, pictures) for index, name in enumerate(names)]
+            results = [r.result() for r in runs]
     finally:
-        if browser:
-            browser.close()
         server.close()
-    print("; ".join(lines))
-    return 0
+    for passed, text in results:
+        print(text, file=sys.stdout if passed else sys.stderr, flush=True)
+    return 0 if all(passed for passed, _ in results) else 1
 
 
 if __name__ == "__main__":

@@ -15,8 +15,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cdp import Browser, Server  # noqa: E402
 from blackbox import Session  # noqa: E402
+from browsers import Chromium  # noqa: E402
+from serve import Server  # noqa: E402
 
 
 def transfer_size(site):
@@ -28,7 +29,7 @@ def transfer_size(site):
 
 
 def cold_load(url, wait_for_menu):
-    browser = Browser()
+    browser = Chromium()
     try:
         session = Session(browser, url, None)
         first = session.load()
@@ -55,10 +56,10 @@ def keyboard(url, platform, agent):
     a tablet needs to show its keyboard, and what reaches the box from an
     on-screen keyboard that inserts text one character at a time, and from
     one that sends keys?"""
-    browser = Browser(1024, 768)
+    browser = Chromium()
     try:
-        browser.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
-        browser.call("Emulation.setUserAgentOverride", {"userAgent": agent, "platform": platform})
+        browser.cdp("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        browser.cdp("Emulation.setUserAgentOverride", {"userAgent": agent, "platform": platform})
         session = Session(browser, url, None)
         session.load()
         menu = session.wait_screen("Form5", 10)
@@ -68,7 +69,7 @@ def keyboard(url, platform, agent):
         time.sleep(0.3)
         focused = browser.evaluate("document.activeElement.tagName.toLowerCase()")
         for char in "1.5":
-            browser.call("Input.insertText", {"text": char})
+            browser.cdp("Input.insertText", {"text": char})
             time.sleep(0.1)
         inserted = session.texts("Form2")["Text1"]
         browser.type_text("2")
