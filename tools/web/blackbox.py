@@ -25,6 +25,7 @@ import traceback
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browsers import ENGINES, HEIGHT, WIDTH, Chromium, Failure  # noqa: E402
 from serve import Server  # noqa: E402
+import devices  # noqa: E402
 
 PAGE = (0x33, 0x33, 0x33)
 SPLASH = (418, 458)
@@ -398,7 +399,13 @@ def session_in(browser, site, url, pictures):
     else:
         session.open_from_menu("Label3", "Form4")
     yield session.escape()
+    # The keyboard stays with the program in every engine; Chromium emulates
+    # the tablets, their keyboards and held keys.
+    yield devices.keyboard_stays(session, product_text)
     if browser.name == "Chromium":
+        yield devices.taps(session, product_text)
+        yield devices.held_enter(session, product_text)
+        yield devices.on_screen_keyboards(session, product_text)
         from_file(browser, site, pictures)
         yield "opened from a file, the page says how to serve it"
         browser.close()

@@ -79,7 +79,7 @@ class Exercise:
                                 "%s: the next question did not come" % what)
 
 
-def on_screen_keyboards(session, url, product):
+def on_screen_keyboards(session, product):
     """Each tablet: one character at a time, a word in one piece, an input
     method's composition and Ctrl+A, each judged by Enter, without touching
     the box again after the first tap: the keyboard stays after each answer
@@ -137,19 +137,21 @@ def keyboard_stays(session, product):
     browser = session.browser
     session.load()
     exercise = Exercise(session, product, use_tap=False)
-    # Text sent with a line break, as a paste may be, comes without it, as
-    # on the desktop (the field would have made it a blank).
-    browser.cdp("Input.insertText", {"text": "1\n2"})
-    exercise.box_holds("12", "text sent with a line break")
-    browser.press("Backspace")
-    browser.press("Backspace")
-    exercise.box_holds("", "after two Backspaces")
-    gestures = (
+    if hasattr(browser, "cdp"):
+        # Text sent with a line break, as a paste may be, comes without it,
+        # as on the desktop (the field would have made it a blank).
+        browser.cdp("Input.insertText", {"text": "1\n2"})
+        exercise.box_holds("12", "text sent with a line break")
+        browser.press("Backspace")
+        browser.press("Backspace")
+        exercise.box_holds("", "after two Backspaces")
+    gestures = [
         ("Tab", lambda: browser.press("Tab")),
         ("Shift+Tab", lambda: browser.press("Tab", ("Shift",))),
         ("a click on the page around the screen", lambda: browser.click(12, 12)),
-        ("a tap on the answer box", lambda: session.tap(exercise.screen, "Text1")),
-    )
+    ]
+    if browser.touches:
+        gestures.append(("a tap on the answer box", lambda: session.tap(exercise.screen, "Text1")))
     for what, gesture in gestures:
         gesture()
         time.sleep(0.2)
@@ -157,7 +159,7 @@ def keyboard_stays(session, product):
         browser.type_text(right)
         exercise.box_holds(right, "after " + what)
         exercise.judged_right("after " + what)
-    return "keys reach the exercise after Tab, Shift+Tab, a click around the screen and a tap on the box"
+    return "keys reach the exercise after %s" % ", ".join(what for what, _ in gestures)
 
 
 def taps(session, product):
