@@ -422,8 +422,8 @@ def node_packages():
 
 class Firefox(Engine):
     """Debian's Firefox ESR over WebDriver BiDi, through puppeteer-core in
-    firefox.mjs (JSON lines on its standard input and output), on an X
-    server of its own: headless Firefox gives no WebGL here."""
+    firefox.mjs (JSON lines on its standard input and output), in a window
+    on an X server of its own, as a pupil's Firefox draws."""
 
     name = "Firefox"
 
