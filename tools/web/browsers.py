@@ -410,10 +410,10 @@ class WebKitGTK(SeleniumEngine):
 
 def node_packages():
     """The folder that holds the node_modules of tools/web/package-lock.json:
-    KELUMO_WEB_NODE_MODULES, or where tools/web/drivers.sh puts them, keyed
-    by the lock file's hash."""
-    if os.environ.get("KELUMO_WEB_NODE_MODULES"):
-        return os.environ["KELUMO_WEB_NODE_MODULES"]
+    KELUMO_WEB_DRIVERS when set, otherwise the one tools/web/drivers.sh puts
+    them in (and prints), keyed by the lock file's hash."""
+    if os.environ.get("KELUMO_WEB_DRIVERS"):
+        return os.environ["KELUMO_WEB_DRIVERS"]
     with open(os.path.join(HERE, "package-lock.json"), "rb") as lock:
         key = hashlib.sha256(lock.read()).hexdigest()[:16]
     cache = os.environ.get("XDG_CACHE_HOME") or os.path.join(os.path.expanduser("~"), ".cache")
@@ -422,8 +422,8 @@ def node_packages():
 
 class Firefox(Engine):
     """Debian's Firefox ESR over WebDriver BiDi, through puppeteer-core in
-    firefox.mjs (JSON lines on its standard input and output), on an X
-    server of its own: headless Firefox gives no WebGL here."""
+    firefox.mjs (JSON lines on its standard input and output), in a window
+    on an X server of its own, as a pupil's Firefox draws."""
 
     name = "Firefox"
 

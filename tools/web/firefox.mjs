@@ -19,8 +19,9 @@ let page = null;
 
 const methods = {
     async start() {
-        // Headful, on the X server the caller gives (DISPLAY): headless
-        // Firefox has no WebGL without a GPU.
+        // In a window, on the X server the caller gives (DISPLAY), as a
+        // pupil's Firefox draws: headless Firefox draws the page another
+        // way (it too has WebGL here, and the same pixels).
         browser = await puppeteer.launch({
             browser: "firefox",
             protocol: "webDriverBiDi",
