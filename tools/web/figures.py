@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Figures of the browser build (docs/web.md): the transfer size gzipped, the
 time to the splash's first frame over cold loads beside the floor's, the
-wasm memory at the menu beside the floor's, and what a tablet's on-screen
-keyboard gets from the answer box (Chromium's touch emulation).
+wasm memory at the menu beside the floor's, and the time from a digit typed
+to its frame in the answer box, on a desktop and an emulated tablet.
 
 Each load is cold: a fresh browser profile and a server that forbids caching.
 
@@ -15,7 +15,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from blackbox import Session  # noqa: E402
+import devices  # noqa: E402
+from blackbox import Session, product_text  # noqa: E402
 from browsers import Chromium  # noqa: E402
 from serve import Server  # noqa: E402
 
@@ -42,42 +43,66 @@ def cold_load(url, wait_for_menu):
         browser.close()
 
 
-TABLETS = (
-    ("Android", "Linux armv8l",
-     "Mozilla/5.0 (Linux; Android 13; Tablet) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36"),
-    ("ChromeOS", "Linux x86_64",
-     "Mozilla/5.0 (X11; CrOS x86_64 14541.0.0) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36"),
-)
+# In the page: from a key (or an on-screen keyboard's text) at the window
+# to the frame after the one in which the box first holds the character,
+# the frame that has reached the screen.
+TYPING_PROBE = r"""(() => {
+  const probe = window.kelumoTyping = { start: 0, times: [] };
+  const text = () => {
+    const screens = JSON.parse(window.kelumoInstance.kelumoScreens());
+    const box = screens.length === 1 && screens[0].controls.find((c) => c.name === "Text1");
+    return box ? box.text : null;
+  };
+  probe.before = text();
+  const started = () => {
+    if (probe.start) return;
+    probe.start = performance.now();
+    const frame = () => {
+      if (text() === probe.before) { requestAnimationFrame(frame); return; }
+      requestAnimationFrame(() => {
+        probe.times.push(performance.now() - probe.start);
+        probe.start = 0;
+        probe.before = text();
+      });
+    };
+    requestAnimationFrame(frame);
+  };
+  window.addEventListener("keydown", started, true);
+  window.addEventListener("beforeinput", started, true);
+  return true;
+})()"""
 
 
-def keyboard(url, platform, agent):
-    """Opens the decimal point exercise on an emulated touch tablet and taps
-    the answer box: does an editable element of the page take the focus, as
-    a tablet needs to show its keyboard, and what reaches the box from an
-    on-screen keyboard that inserts text one character at a time, and from
-    one that sends keys?"""
-    browser = Chromium()
-    try:
-        browser.cdp("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
-        browser.cdp("Emulation.setUserAgentOverride", {"userAgent": agent, "platform": platform})
+def typing(url, touch, samples=50):
+    """The median, least and most time from a digit to its frame in the
+    answer box: typed on a desktop's keyboard, or sent as text by an Android
+    tablet's on-screen keyboard (emulated); None when a character never
+    came."""
+    with Chromium() as browser:
+        if touch:
+            _, platform, agent, _ = devices.TABLETS[0]
+            devices.emulate_tablet(browser, platform, agent)
         session = Session(browser, url, None)
         session.load()
-        menu = session.wait_screen("Form5", 10)
-        session.tap(menu, "Label2")
-        screen = session.wait_screen("Form2")
-        session.tap(screen, "Text1")
+        exercise = devices.Exercise(session, product_text, use_tap=touch)
+        if touch:
+            session.tap(exercise.screen, "Text1")
         time.sleep(0.3)
-        focused = browser.evaluate("document.activeElement.tagName.toLowerCase()")
-        for char in "1.5":
-            browser.cdp("Input.insertText", {"text": char})
-            time.sleep(0.1)
-        inserted = session.texts("Form2")["Text1"]
-        browser.type_text("2")
-        time.sleep(0.2)
-        keyed = session.texts("Form2")["Text1"][len(inserted):]
-        return focused, inserted, keyed
-    finally:
-        browser.close()
+        browser.evaluate(TYPING_PROBE)
+        for sample in range(samples):
+            digit = str(sample % 10)
+            if touch:
+                browser.cdp("Input.insertText", {"text": digit})
+            else:
+                browser.type_text(digit)
+            deadline = time.monotonic() + 2
+            while browser.evaluate("window.kelumoTyping.times.length") <= sample:
+                if time.monotonic() > deadline:
+                    return None
+                time.sleep(0.01)
+            time.sleep(0.05)
+        times = browser.evaluate("window.kelumoTyping.times")
+    return statistics.median(times), min(times), max(times)
 
 
 def main():
@@ -107,10 +132,13 @@ def main():
     print("first frame, Kelumo to floor: %.2f" % (medians["Kelumo"] / medians["floor"]))
     server = Server(site)
     try:
-        for name, platform, agent in TABLETS:
-            focused, inserted, keyed = keyboard(server.url, platform, agent)
-            print("%s tablet (touch emulation): a tap on the answer box focuses the %s; \"1.5\" inserted "
-                  "a character at a time gives %r, the key 2 gives %r" % (name, focused, inserted, keyed))
+        for touch, how in ((False, "typed on the keyboard"), (True, "sent by an Android tablet's on-screen keyboard")):
+            times = typing(server.url, touch)
+            if times is None:
+                print("a digit %s: never reached the answer box" % how)
+            else:
+                print("a digit %s, to its frame in the answer box: median %.1f ms (%.1f to %.1f) of 50"
+                      % ((how,) + times))
     finally:
         server.close()
     return 0

@@ -147,15 +147,17 @@ EM_JS(void, kelumo_field_make, (), {
     container.appendChild(field);
 
     const state = Module.kelumoField = { field: field, canvas: canvas, placed: false, composing: false };
+    // WebKit names Shift+Tab's key "Unidentified", but not its code.
+    const named = (e) => (e.key === "Unidentified" && e.code === "Tab" ? "Tab" : e.key);
     const send = (type, from) => canvas.dispatchEvent(new KeyboardEvent(type, {
-        key: from.key, code: from.code, location: from.location || 0, repeat: !!from.repeat,
+        key: named(from), code: from.code, location: from.location || 0, repeat: !!from.repeat,
         ctrlKey: !!from.ctrlKey, shiftKey: !!from.shiftKey, altKey: !!from.altKey, metaKey: !!from.metaKey,
         bubbles: true, cancelable: true }));
     const press = (key) => { send("keydown", { key: key, code: key }); send("keyup", { key: key, code: key }); };
     // What an input method or an on-screen keyboard leaves in the field
     // while it types makes no key of its own.
     const typing = (e) => e.isComposing || state.composing || e.keyCode === 229
-        || e.key === "Unidentified" || e.key === "Process";
+        || e.key === "Process" || (e.key === "Unidentified" && !e.code);
     const paste = (e) => (e.ctrlKey || e.metaKey) && !e.altKey && (e.key === "v" || e.key === "V");
     for (const type of ["keydown", "keyup"]) {
         field.addEventListener(type, (e) => {
@@ -217,7 +219,7 @@ EM_JS(void, kelumo_field_make, (), {
         }
     }, true);
     window.addEventListener("keydown", (e) => {
-        if (e.key === "Tab" && (e.target === field || e.target === canvas || e.target === document.body))
+        if (named(e) === "Tab" && (e.target === field || e.target === canvas || e.target === document.body))
             e.preventDefault();
     }, true);
     canvas.addEventListener("blur", () => setTimeout(() => {
