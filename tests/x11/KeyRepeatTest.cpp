@@ -25,6 +25,7 @@ TEST(X11KeyRepeats, ReleaseAndPressAtOneMomentAreARepeat)
         {"the same key a moment later", {36, 5000}, {36, 5001}, false},
         {"another key at the same moment", {36, 5000}, {37, 5000}, false},
         {"no key released before", {0, 0}, {0, 0}, false},
+        {"the same key replayed without a time, as a screen reader's bridge does", {36, 0}, {36, 0}, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -414,8 +414,11 @@ bool Platform::repeatsHeldKey(KeyStroke release, KeyStroke press)
 {
     // X11 sends the repeats of a held key as a release and a press at the
     // same moment; Qt marks them as repeats only when the press is already
-    // queued behind the release, which a busy machine may miss.
-    return release.scanCode != 0 && press.scanCode == release.scanCode && press.timestamp == release.timestamp;
+    // queued behind the release, which a busy machine may miss. A time of 0
+    // is X11's "no time": keys replayed without theirs (an accessibility
+    // bridge's, while a screen reader listens) are each a key.
+    return release.scanCode != 0 && release.timestamp != 0 && press.scanCode == release.scanCode
+           && press.timestamp == release.timestamp;
 }
 
 QStringList Platform::fontSubstitutes(const QString &, const QStringList &freeSubstitutes)
