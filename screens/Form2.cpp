@@ -97,7 +97,8 @@ void Form2::resetAnswer()
 
 void Form2::keyPress(int character)
 {
-    if (character == 13)
+    // Enter answers from the box; on the home label it takes the pupil home.
+    if (character == 13 && (!focusWidget() || focusWidget() == m_text1))
         judge();
     ExerciseScreen::keyPress(character);
 }

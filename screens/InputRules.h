@@ -56,6 +56,11 @@ public:
     // is to handle now (0 for none, or when the window handled it already).
     int atScreen(const QKeyEvent &press);
 
+    // Whether the key press at the window now is a held key's repeat that
+    // the window system did not mark (Platform::repeatsHeldKey); read it
+    // before atScreen.
+    bool pressRepeats() const { return m_pressRepeats; }
+
     // The character code a key press carries (27 Esc, 13 Enter), or 0 for a
     // key that makes no character and for the repeats Qt marks as such.
     static int characterOf(const QKeyEvent &press);

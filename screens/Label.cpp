@@ -92,7 +92,12 @@ void Label::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     QStyleOption option;
     option.initFrom(this);
-    painter.setPen(QPen(option.palette.brush(foregroundRole()), painter.pen().widthF()));
+    QBrush ink = option.palette.brush(foregroundRole());
+    if (marked()) {
+        painter.fillRect(rect(), ink);
+        ink = window()->palette().brush(window()->backgroundRole());
+    }
+    painter.setPen(QPen(ink, painter.pen().widthF()));
     m_line.draw(painter, contentsRect(), QStyle::visualAlignment(m_line.direction(), alignment()));
 }
 
@@ -108,6 +113,17 @@ void Label::fitToText()
         return lineSize();
     });
     setGeometry(placedLine(lineSize(), m_designRect, m_anchor, window ? window->width() : -1));
+}
+
+ClickableLabel::ClickableLabel(const Control &design, double scale, QWidget *parent)
+    : Label(design, scale, parent)
+{
+    setFocusPolicy(Qt::TabFocus);
+}
+
+bool ClickableLabel::marked() const
+{
+    return hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void ClickableLabel::mousePressEvent(QMouseEvent *event)

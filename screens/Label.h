@@ -36,6 +36,10 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
 
+    // Whether the label is drawn in its colours swapped: the background in
+    // its text's colour, the text in the window's.
+    virtual bool marked() const { return false; }
+
 private:
     QSize lineSize() const;
 
@@ -49,14 +53,17 @@ private:
     double m_fontScale = 1.0;
 };
 
-// A label that reports clicks on its text; it never takes the focus. A
-// double click is one click: the second press of it does nothing.
+// A label that reports clicks on its text. A double click is one click: the
+// second press of it does nothing. The keyboard reaches it by Tab, never a
+// click; its screen acts on it by Enter and Space. While it has the focus
+// and the pupil is using the keyboard, it shows the focus in its colours
+// swapped.
 class ClickableLabel : public Label
 {
     Q_OBJECT
 
 public:
-    using Label::Label;
+    ClickableLabel(const Control &design, double scale, QWidget *parent);
 
     // What a click on the label does, for the mouse and for assistive technology.
     void activate() { emit clicked(); }
@@ -65,6 +72,7 @@ signals:
     void clicked();
 
 protected:
+    bool marked() const override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;

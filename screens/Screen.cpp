@@ -12,6 +12,7 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleFactory>
@@ -121,6 +122,7 @@ Screen::Screen(const WindowDesign &design, std::span<const Control> controls, do
     }
     for (QWidget *label : labels)
         label->raise();
+    orderFocus();
     setScale(m_scale);
     // Followed to every native window Qt makes for the screen.
     Platform::watchForLoss(*this, [this] { emit windowLost(); });
@@ -256,10 +258,52 @@ void Screen::keyPress(int character)
         emit closeRequested();
 }
 
+// Tab goes through the controls that take the keyboard in the order a
+// right-to-left screen is read: row by row from the top, each row from the
+// right.
+void Screen::orderFocus()
+{
+    std::vector<const Control *> order;
+    for (const Control &control : m_controls) {
+        if (control.kind == Kind::TextBox || control.kind == Kind::Button || control.kind == Kind::ClickableLabel)
+            order.push_back(&control);
+    }
+    const bool fromTheRight = m_design.rightToLeft;
+    std::stable_sort(order.begin(), order.end(), [fromTheRight](const Control *a, const Control *b) {
+        if (a->top != b->top)
+            return a->top < b->top;
+        return fromTheRight ? a->left + a->width > b->left + b->width : a->left < b->left;
+    });
+    QWidget *previous = nullptr;
+    for (const Control *control : order) {
+        QWidget *widget = findChild<QWidget *>(QString::fromLatin1(control->name), Qt::FindDirectChildrenOnly);
+        if (previous)
+            setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
+// The focus shows while the pupil uses the keyboard: from a key on, until
+// the next press of the mouse or a touch.
+void Screen::showFocus(bool shown)
+{
+    if (testAttribute(Qt::WA_KeyboardFocusChange) == shown)
+        return;
+    setAttribute(Qt::WA_KeyboardFocusChange, shown);
+    if (QWidget *focused = focusWidget())
+        focused->update();
+}
+
 bool Screen::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != windowHandle())
         return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress: showFocus(true); break;
+    case QEvent::MouseButtonPress:
+    case QEvent::TouchBegin: showFocus(false); break;
+    default: break;
+    }
     const InputRules::AtWindow verdict = m_input.atWindow(*event, isVisible());
     if (verdict.character)
         keyPress(verdict.character);
@@ -268,8 +312,43 @@ bool Screen::eventFilter(QObject *watched, QEvent *event)
 
 void Screen::keyPressEvent(QKeyEvent *event)
 {
+    const bool repeats = event->isAutoRepeat() || m_input.pressRepeats();
     if (const int character = m_input.atScreen(*event))
         keyPress(character);
+    // Keys that the focused label or button left to its screen: Enter and
+    // Space act on it as a click does, once however long they are held;
+    // the arrows move among the screen's labels and buttons, Left and Down
+    // on in the reading order of a right-to-left screen.
+    QWidget *focused = focusWidget();
+    const bool choice = qobject_cast<ClickableLabel *>(focused) || qobject_cast<QAbstractButton *>(focused);
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (choice && event->modifiers() == Qt::NoModifier) {
+            if (!repeats) {
+                if (auto *label = qobject_cast<ClickableLabel *>(focused))
+                    label->activate();
+                else
+                    static_cast<QAbstractButton *>(focused)->click();
+            }
+            return;
+        }
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if ((choice || !focused) && event->modifiers() == Qt::NoModifier) {
+            const bool onward = event->key() == Qt::Key_Down
+                                || event->key() == (layoutDirection() == Qt::RightToLeft ? Qt::Key_Left : Qt::Key_Right);
+            focusNextPrevChild(onward);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
     QWidget::keyPressEvent(event);
 }
 

@@ -78,6 +78,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void orderFocus();
+    void showFocus(bool shown);
     // Centres the screen on the desktop it is on and, where it was made to
     // fit and no longer does, sets it to the scale that fits.
     void placeOnDesktop();

@@ -55,7 +55,7 @@ protected:
     static QAccessibleInterface *of(QObject *object) { return QAccessible::queryAccessibleInterface(object); }
 
     // Every visible label is read out by its text; the clickable ones are
-    // buttons that can be pressed but never take the focus.
+    // buttons that can be pressed and take the focus from the keyboard.
     static void expectLabelsReadable(Screen *screen)
     {
         int read = 0;
@@ -71,7 +71,7 @@ protected:
                 EXPECT_EQ(reader->role(), QAccessible::Button);
                 ASSERT_NE(reader->actionInterface(), nullptr);
                 EXPECT_EQ(reader->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
-                EXPECT_FALSE(reader->state().focusable);
+                EXPECT_TRUE(reader->state().focusable);
             } else {
                 EXPECT_EQ(reader->role(), QAccessible::StaticText);
             }

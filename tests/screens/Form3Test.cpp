@@ -82,11 +82,11 @@ TEST_F(TrueOrFalse, WholeFactorsHaveNoPoint)
     EXPECT_EQ(text("Label2"), qs("إذا علمت أن 20×34=680فإن20×3.4=6.8"));
 }
 
-TEST_F(TrueOrFalse, KeysOtherThanEscDoNothing)
+TEST_F(TrueOrFalse, LettersDoNothingEscCloses)
 {
     open(1, 23, 45, 0);
-    type(form.get(), "tf ");
-    press(form.get(), Qt::Key_Return);
+    type(form.get(), "tfn");
+    press(form.get(), Qt::Key_F1);
     EXPECT_FALSE(form->label("Label3")->isVisible());
     QSignalSpy closing(form.get(), &Screen::closeRequested);
     press(form.get(), Qt::Key_Escape);

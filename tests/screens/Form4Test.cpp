@@ -75,14 +75,11 @@ TEST_F(ProductChoice, OpensWithTheQuestionOnTheButtonsAndFocusOnTheFirst)
     EXPECT_EQ(QApplication::focusWidget(), form->command(2));
 }
 
-TEST_F(ProductChoice, KeysPressTheFocusedButtonAsTheToolkitDoes)
+TEST_F(ProductChoice, EnterAndSpacePressTheFocusedButton)
 {
     open(1, 23, 45);
-    // Enter means nothing to the screen or to a push button outside a dialog.
     press(form.get(), Qt::Key_Return);
-    EXPECT_EQ(form->scoreBoard().wrongAnswers() + form->scoreBoard().rightAnswers(), 0u);
-    press(form.get(), Qt::Key_Space);
-    EXPECT_EQ(form->scoreBoard().wrongAnswers(), 1u) << "Space presses the focused Command1";
+    EXPECT_EQ(form->scoreBoard().wrongAnswers(), 1u) << "Enter presses the focused Command1, as a click does";
     form->command(2)->setFocus();
     press(form.get(), Qt::Key_Space);
     EXPECT_EQ(form->scoreBoard().rightAnswers(), 1u);

@@ -166,7 +166,8 @@ TEST_P(Look, EveryControlStandsWhereTheDesignPutsIt)
             EXPECT_EQ(label->layoutDirection(), c.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
             EXPECT_TRUE(label->font().bold());
             EXPECT_EQ(label->font().pixelSize(), designFont(c.points, scale()).pixelSize());
-            EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
+            EXPECT_EQ(label->focusPolicy(), c.kind == Kind::ClickableLabel ? Qt::TabFocus : Qt::NoFocus)
+                << "the keyboard reaches the clickable labels, a click never gives them the focus";
             EXPECT_EQ(c.kind == Kind::ClickableLabel, qobject_cast<ClickableLabel *>(w) != nullptr);
             lowestLabel = std::min(lowestLabel, int(stacking.indexOf(w)));
         } else {

@@ -143,11 +143,9 @@ TEST_F(Shell, OtherKeysOnTheMenuDoNothing)
 {
     toMenu();
     Screen *menu = screen(ScreenId::Form5);
-    type(menu, "a5 ");
-    press(menu, Qt::Key_Return);
-    press(menu, Qt::Key_Enter);
-    press(menu, Qt::Key_Left);
+    type(menu, "a5");
     press(menu, Qt::Key_F1);
+    press(menu, Qt::Key_Home);
     settle();
     EXPECT_TRUE(menu->isVisible());
     EXPECT_EQ(screen(ScreenId::Form5), menu);

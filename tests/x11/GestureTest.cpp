@@ -629,6 +629,68 @@ TEST_F(OnX11, HeldEnterIsOneAnswer)
     }
 }
 
+// The drill by the keyboard alone, through the X server as the pupil's
+// hand makes the keys: from the menu to the true-or-false exercise, an
+// answer, home, and the exit.
+TEST_F(OnX11, KeyboardAloneWalksTheDrill)
+{
+    FakeInput input;
+    ASSERT_TRUE(input.usable()) << "the X server has no XTest";
+    class ReleaseSpy : public QObject
+    {
+    public:
+        ReleaseSpy() { qApp->installEventFilter(this); }
+        int releases = 0;
+
+    protected:
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::KeyRelease && qobject_cast<QWindow *>(watched))
+                ++releases;
+            return QObject::eventFilter(watched, event);
+        }
+    } spy;
+    // One key, pressed and let go; it has arrived once its release has.
+    const auto key = [&](xcb_keysym_t symbol) {
+        const xcb_keycode_t code = input.keycodeOf(symbol);
+        const int before = spy.releases;
+        input.keyDown(code).keyUp(code);
+        return code != 0 && input.done() && QTest::qWaitFor([&] { return spy.releases > before; }, patience());
+    };
+    const auto focusedName = [](const Screen *on) {
+        return on->focusWidget() ? on->focusWidget()->objectName() : QString();
+    };
+    // Tab until the control named has the focus, as a pupil looks for it.
+    const auto tabTo = [&](const Screen *on, const char *name) {
+        for (int tabs = 0; tabs < 6 && focusedName(on) != QLatin1String(name); ++tabs) {
+            if (!key(0xff09))
+                return false;
+        }
+        return focusedName(on) == QLatin1String(name);
+    };
+    constexpr xcb_keysym_t kReturn = 0xff0d, kSpace = 0x0020;
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(*menu()); }, patience())) << "the menu never had the keyboard";
+    ASSERT_TRUE(tabTo(menu(), "Label4")) << "Tab never reached the true-or-false entry";
+    ASSERT_TRUE(key(kReturn));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen(ScreenId::Form3) && hasKeyboard(*screen(ScreenId::Form3)); },
+                                patience()))
+        << "Enter on the entry opened no exercise with the keyboard";
+    ExerciseScreen *trueOrFalse = exercise(ScreenId::Form3);
+    ASSERT_TRUE(tabTo(trueOrFalse, "Label8")) << "Tab never reached the false label";
+    ASSERT_TRUE(key(kSpace));
+    EXPECT_EQ(trueOrFalse->scoreBoard().rightAnswers() + trueOrFalse->scoreBoard().wrongAnswers(), 1u);
+    EXPECT_TRUE(trueOrFalse->label("Label3")->isVisible()) << "no verdict";
+
+    ASSERT_TRUE(tabTo(trueOrFalse, "Label11")) << "Tab never reached the home label";
+    ASSERT_TRUE(key(kReturn));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(*menu()); }, patience())) << "home never came back";
+    EXPECT_FALSE(trueOrFalse->isVisible());
+    ASSERT_TRUE(tabTo(menu(), "Label7")) << "Tab never reached the exit label";
+    ASSERT_TRUE(key(kReturn));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, patience())) << "Enter on the exit did not end it";
+}
+
 // A right click on the answer box opens Qt's menu for it, in Arabic and
 // right to left.
 TEST_F(OnX11, RightClickMenuOfTheAnswerBoxIsArabic)

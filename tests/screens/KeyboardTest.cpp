@@ -1,0 +1,215 @@
+#include "ScreenTesting.h"
+
+#include <QtGui/QImage>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+
+// The whole drill by keyboard alone: Tab and the arrows move among a
+// screen's controls in the order a right-to-left screen is read, Enter and
+// Space act on the focused one as a click does, and the focus shows only
+// while the pupil uses the keyboard.
+
+namespace kelumo::testing {
+namespace {
+
+class Keyboard : public ShellTest
+{
+protected:
+    // The numbers of an exercise's first question; the true-or-false one
+    // draws its statement's truth first.
+    void script(ScreenId exercise)
+    {
+        if (exercise == ScreenId::Form3)
+            random.push({0.5});
+        random.push(numbersFor(1, 23, 45));
+    }
+    void open(ScreenId exercise)
+    {
+        if (!screen(ScreenId::Form5))
+            toMenu();
+        script(exercise);
+        click(clickable(ScreenId::Form5, menuEntryFor(exercise)));
+    }
+};
+
+void pressWith(QWidget *screen, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(screen->windowHandle(), key, modifiers);
+}
+
+QString focused(const QWidget *screen)
+{
+    const QWidget *widget = screen->focusWidget();
+    return widget ? widget->objectName() : QString();
+}
+
+int answers(const ExerciseScreen *exercise)
+{
+    return int(exercise->scoreBoard().rightAnswers() + exercise->scoreBoard().wrongAnswers());
+}
+
+TEST_F(Keyboard, TabGoesThroughEachScreenInReadingOrder)
+{
+    const struct
+    {
+        ScreenId screen;
+        QStringList order;
+    } cases[] = {
+        {ScreenId::Form5, {"Label2", "Label3", "Label4", "Label7"}},
+        {ScreenId::Form2, {"Text1", "Label7"}},
+        {ScreenId::Form4, {"Command1", "Command2", "Command3", "Label7"}},
+        {ScreenId::Form3, {"Label7", "Label8", "Label11"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.screen));
+        if (c.screen == ScreenId::Form5)
+            toMenu();
+        else
+            open(c.screen);
+        Screen *shown = screen(c.screen);
+        ASSERT_TRUE(shown->isVisible());
+        shown->findChild<QWidget *>(c.order.first())->setFocus(Qt::TabFocusReason);
+        QStringList forward{focused(shown)};
+        QStringList backward{focused(shown)};
+        for (qsizetype i = 0; i < c.order.size(); ++i)
+            forward << (press(shown, Qt::Key_Tab), focused(shown));
+        for (qsizetype i = 0; i < c.order.size(); ++i)
+            backward << (pressWith(shown, Qt::Key_Backtab, Qt::ShiftModifier), focused(shown));
+        EXPECT_EQ(forward, c.order + QStringList{c.order.first()}) << "Tab, and round again";
+        QStringList reversed(c.order.rbegin(), c.order.rend());
+        EXPECT_EQ(backward, QStringList{c.order.first()} + reversed) << "Shift+Tab";
+        if (c.screen != ScreenId::Form5)
+            click(clickable(c.screen, homeLabelOf(c.screen)));
+    }
+}
+
+TEST_F(Keyboard, ArrowsMoveAmongTheChoices)
+{
+    toMenu();
+    Screen *menu = screen(ScreenId::Form5);
+    clickable(ScreenId::Form5, "Label2")->setFocus(Qt::TabFocusReason);
+    QStringList seen;
+    for (Qt::Key key : {Qt::Key_Left, Qt::Key_Down, Qt::Key_Right, Qt::Key_Up, Qt::Key_Up})
+        seen << (press(menu, key), focused(menu));
+    EXPECT_EQ(seen, (QStringList{"Label3", "Label4", "Label3", "Label2", "Label7"}))
+        << "Left and Down on, Right and Up back, round from the first";
+
+    open(ScreenId::Form2);
+    Screen *typed = screen(ScreenId::Form2);
+    type(typed, "12");
+    press(typed, Qt::Key_Left);
+    EXPECT_EQ(focused(typed), QStringLiteral("Text1")) << "the arrows move the box's cursor";
+    EXPECT_EQ(screens.form<Form2>(ScreenId::Form2)->text1()->text(), QStringLiteral("12"));
+}
+
+TEST_F(Keyboard, EnterAndSpaceActAsAClick)
+{
+    const struct
+    {
+        ScreenId on;
+        const char *control;
+        Qt::Key key;
+        ScreenId opens;
+    } moves[] = {
+        {ScreenId::Form5, "Label2", Qt::Key_Return, ScreenId::Form2},
+        {ScreenId::Form2, "Label7", Qt::Key_Space, ScreenId::Form5},
+        {ScreenId::Form5, "Label3", Qt::Key_Space, ScreenId::Form4},
+        {ScreenId::Form4, "Label7", Qt::Key_Enter, ScreenId::Form5},
+        {ScreenId::Form5, "Label4", Qt::Key_Enter, ScreenId::Form3},
+        {ScreenId::Form3, "Label11", Qt::Key_Return, ScreenId::Form5},
+    };
+    toMenu();
+    for (const auto &m : moves) {
+        SCOPED_TRACE(m.control);
+        if (m.opens != ScreenId::Form5)
+            script(m.opens);
+        Screen *from = screen(m.on);
+        clickable(m.on, m.control)->setFocus(Qt::TabFocusReason);
+        press(from, m.key);
+        settle();
+        ASSERT_NE(screen(m.opens), nullptr);
+        EXPECT_TRUE(screen(m.opens)->isVisible());
+        EXPECT_FALSE(from->isVisible());
+    }
+
+    auto *trueOrFalse = screens.form<Form3>(ScreenId::Form3);
+    clickable(ScreenId::Form5, "Label4")->setFocus(Qt::TabFocusReason);
+    press(screen(ScreenId::Form5), Qt::Key_Return);
+    clickable(ScreenId::Form3, "Label8")->setFocus(Qt::TabFocusReason);
+    press(trueOrFalse, Qt::Key_Space);
+    EXPECT_EQ(answers(trueOrFalse), 1) << "Space on the false label answers";
+    EXPECT_TRUE(trueOrFalse->label("Label3")->isVisible());
+
+    clickable(ScreenId::Form3, "Label11")->setFocus(Qt::TabFocusReason);
+    press(trueOrFalse, Qt::Key_Return);
+    clickable(ScreenId::Form5, "Label7")->setFocus(Qt::TabFocusReason);
+    press(screen(ScreenId::Form5), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(finished.count(), 1) << "Enter on the exit label ends the drill";
+}
+
+// However long Enter is held on a label, and whether its repeats come
+// marked or not, it acts once.
+TEST_F(Keyboard, HeldEnterOnALabelActsOnce)
+{
+    open(ScreenId::Form3);
+    auto *trueOrFalse = screens.form<Form3>(ScreenId::Form3);
+    clickable(ScreenId::Form3, "Label7")->setFocus(Qt::TabFocusReason);
+    QWindow *window = trueOrFalse->windowHandle();
+    QTest::sendKeyEvent(QTest::Press, window, Qt::Key_Return, QStringLiteral("\r"), Qt::NoModifier);
+    for (int i = 0; i < 10; ++i) {
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+        QCoreApplication::sendEvent(window, &repeat);
+    }
+    QTest::sendKeyEvent(QTest::Release, window, Qt::Key_Return, QStringLiteral("\r"), Qt::NoModifier);
+    EXPECT_EQ(answers(trueOrFalse), 1);
+}
+
+TEST_F(Keyboard, EnterOnTheTypedAnswersHomeLabelGoesHomeWithoutAnswering)
+{
+    open(ScreenId::Form2);
+    auto *typed = screens.form<Form2>(ScreenId::Form2);
+    type(typed, "5");
+    press(typed, Qt::Key_Tab);
+    ASSERT_EQ(focused(typed), QStringLiteral("Label7"));
+    press(typed, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(answers(typed), 0);
+    EXPECT_FALSE(typed->isVisible());
+    EXPECT_TRUE(screen(ScreenId::Form5)->isVisible());
+
+    // Back by the keyboard: Enter in the box answers again.
+    clickable(ScreenId::Form5, "Label2")->setFocus(Qt::TabFocusReason);
+    press(screen(ScreenId::Form5), Qt::Key_Return);
+    typed->text1()->setFocus(Qt::TabFocusReason);
+    press(typed, Qt::Key_Return);
+    EXPECT_EQ(answers(typed), 1);
+}
+
+// The focused label shows in its colours swapped from a key on, and as the
+// design draws it again from the next click: a pupil with the mouse sees
+// the screens as they were.
+TEST_F(Keyboard, FocusShowsAfterAKeyNotAfterAClick)
+{
+    open(ScreenId::Form3);
+    Screen *trueOrFalse = screen(ScreenId::Form3);
+    const QImage clicked = trueOrFalse->grab().toImage();
+    ClickableLabel *falseLabel = clickable(ScreenId::Form3, "Label8");
+    const QRect place = falseLabel->geometry();
+    ASSERT_EQ(clicked.pixelColor(place.topLeft() + QPoint(1, 1)).rgb() & 0xFFFFFF, 0x000000u);
+
+    clickable(ScreenId::Form3, "Label7")->setFocus(Qt::TabFocusReason);
+    press(trueOrFalse, Qt::Key_Tab);
+    ASSERT_EQ(focused(trueOrFalse), QStringLiteral("Label8"));
+    const QImage keyed = trueOrFalse->grab().toImage();
+    EXPECT_EQ(keyed.pixelColor(place.topLeft() + QPoint(1, 1)).rgb() & 0xFFFFFF, 0xFFC080u)
+        << "the focused label's background in its text's colour";
+    EXPECT_NE(keyed, clicked);
+
+    QTest::mouseClick(trueOrFalse->windowHandle(), Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(focused(trueOrFalse), QStringLiteral("Label8")) << "a click beside the controls keeps the focus";
+    EXPECT_EQ(trueOrFalse->grab().toImage(), clicked) << "after the click, the screen as the mouse sees it";
+}
+
+} // namespace
+} // namespace kelumo::testing
