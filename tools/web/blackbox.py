@@ -402,6 +402,7 @@ def session_in(browser, site, url, pictures):
     # The keyboard stays with the program in every engine; Chromium emulates
     # the tablets, their keyboards and held keys.
     yield devices.keyboard_stays(session, product_text)
+    yield devices.keyboard_walk(session)
     if browser.name == "Chromium":
         yield devices.taps(session, product_text)
         yield devices.held_enter(session, product_text)

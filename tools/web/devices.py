@@ -145,9 +145,10 @@ def keyboard_stays(session, product):
         browser.press("Backspace")
         browser.press("Backspace")
         exercise.box_holds("", "after two Backspaces")
+    # Tab goes from the box to the home label, Shift+Tab back.
     gestures = [
-        ("Tab", lambda: browser.press("Tab")),
-        ("Shift+Tab", lambda: browser.press("Tab", ("Shift",))),
+        ("Tab and Shift+Tab", lambda: (browser.press("Tab"), browser.press("Tab", ("Shift",)))),
+        ("Shift+Tab and Tab", lambda: (browser.press("Tab", ("Shift",)), browser.press("Tab"))),
         ("a click on the page around the screen", lambda: browser.click(12, 12)),
     ]
     if browser.touches:
@@ -160,6 +161,37 @@ def keyboard_stays(session, product):
         exercise.box_holds(right, "after " + what)
         exercise.judged_right("after " + what)
     return "keys reach the exercise after %s" % ", ".join(what for what, _ in gestures)
+
+
+def keyboard_walk(session):
+    """The drill by the keyboard alone: Tab to the true-or-false entry,
+    Enter; Tab to the false label, Space; Tab home, Enter; Tab to the exit,
+    Enter."""
+    browser = session.browser
+    session.load()
+    session.wait_active("Form5", 10)
+
+    def tab_to(name, control):
+        for _ in range(6):
+            if session.visible()["focus"] == control:
+                return
+            browser.press("Tab")
+            time.sleep(0.05)
+        raise Failure("%s: Tab never reached %s (at %s)" % (name, control, session.visible()["focus"]))
+
+    tab_to("Form5", "Label4")
+    browser.enter()
+    session.wait_active("Form3")
+    tab_to("Form3", "Label8")
+    browser.press(" ")
+    session.wait_texts("Form3", lambda t: t["Label3"] is not None, 3, "Space on the false label gave no verdict")
+    tab_to("Form3", "Label11")
+    browser.enter()
+    session.wait_active("Form5")
+    tab_to("Form5", "Label7")
+    browser.enter()
+    browser.wait_for("!document.getElementById('ended').hidden", 5, "the ended page after Enter on the exit")
+    return "the keyboard alone opened an exercise, answered, went home and ended the drill"
 
 
 def taps(session, product):

@@ -68,8 +68,11 @@ std::string visibleScreens()
         }
         QJsonObject screen = placed(window->objectName(), window->geometry());
         screen.insert(QStringLiteral("controls"), controls);
-        // Whether the keyboard reaches this screen.
+        // Whether the keyboard reaches this screen, and which control it
+        // reaches there.
         screen.insert(QStringLiteral("active"), window->isActiveWindow());
+        const QWidget *focused = window->focusWidget();
+        screen.insert(QStringLiteral("focus"), focused ? focused->objectName() : QString());
         screens.append(screen);
     }
     return QJsonDocument(screens).toJson(QJsonDocument::Compact).toStdString();
@@ -218,10 +221,18 @@ EM_JS(void, kelumo_field_make, (), {
             field.focus({ preventScroll: true });
         }
     }, true);
-    window.addEventListener("keydown", (e) => {
-        if (named(e) === "Tab" && (e.target === field || e.target === canvas || e.target === document.body))
+    for (const type of ["keydown", "keyup"]) {
+        window.addEventListener(type, (e) => {
+            if (named(e) !== "Tab" || !(e.target === field || e.target === canvas || e.target === document.body))
+                return;
             e.preventDefault();
-    }, true);
+            // Named, so that Qt knows it.
+            if (e.target === canvas && e.key !== "Tab" && e.isTrusted) {
+                e.stopImmediatePropagation();
+                send(type, e);
+            }
+        }, true);
+    }
     canvas.addEventListener("blur", () => setTimeout(() => {
         if (!state.placed && !container.hidden
             && (document.activeElement === document.body || document.activeElement === null))
