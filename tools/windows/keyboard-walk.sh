@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# The drill by the keyboard alone under Wine on a private X server, each key
+# made through the server as a pupil's hand makes it: from the menu, Enter
+# on its first entry (the focus lands on the first control of a screen as
+# it opens); in the decimal point exercise "0" and Enter, a verdict; Tab to
+# the home label and Enter; Down twice to the true-or-false entry and
+# Enter; Enter on its true label, a verdict; Tab twice to the home label
+# and Enter; Tab to the exit and Enter: the program ends with status 0.
+# Each screen is told by its window title; each verdict by its feedback
+# line. Screenshots land in WORK_DIR.
+#
+# usage: tools/windows/keyboard-walk.sh KELUMO.exe WORK_DIR
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+program=$(realpath "$1")
+[ -f "$program" ] || { echo "keyboard-walk: no program $1" >&2; exit 1; }
+work=$(mkdir -p "$2" && cd "$2" && pwd)
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all
+wine=${KELUMO_WINE:-/usr/lib/wine/wine64}
+wineserver=/usr/lib/wine/wineserver
+
+rm -rf "$WINEPREFIX" "$WINEPREFIX.lock" "$work"/*.png
+"$here/wine-prefix.sh" "$WINEPREFIX"
+
+# shellcheck source=tools/lib/xvfb.sh
+source "$here/../lib/xvfb.sh"
+xvfb_start "$work" || exit 1
+xvfb=$xvfb_pid
+program_pid=
+cleanup() {
+    [ -z "$program_pid" ] || kill "$program_pid" 2>/dev/null || true
+    "$wineserver" -k 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
+    # The prefix is hundreds of megabytes.
+    rm -rf "$WINEPREFIX"
+}
+trap cleanup EXIT
+# shellcheck source=tools/windows/x-window.sh
+source "$here/x-window.sh"
+
+die() {
+    echo "keyboard-walk: $*; screenshots in $work" >&2
+    exit 1
+}
+
+wait_until() {
+    local seconds=$1 what=$2
+    shift 2
+    for _ in $(seq $((seconds * 10))); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    die "waited $seconds s for $what (the window: \"$(window_title || true)\")"
+}
+
+# Windows adds the program's name to a title that lacks it.
+titled() {
+    case $(window_title || true) in "$1" | "$1 - Kelumo") return 0 ;; esac
+    return 1
+}
+
+# The feedback line of an exercise, X Y W H from the window's corner: below
+# the answer box on the decimal point exercise, below the true and false
+# labels on the other.
+typed_feedback=(0 400 800 80)
+statement_feedback=(0 408 800 57)
+feedback_colour=FFC080
+feedback_in() {
+    local geometry x y
+    geometry=$(window_geometry) || return 1
+    read -r x y _ _ <<<"$geometry"
+    import -window root -crop "800x600+$x+$y" +repage "$work/now.png"
+    local count
+    read -r _ count < <(colour_runs now "$feedback_colour" "$@")
+    [ "$count" -ge 20 ]
+}
+program_ended() {
+    ! kill -0 "$program_pid" 2>/dev/null
+}
+
+menu=Kelumo
+typed="اكتب العلامة العشرية لناتج الضرب"
+statement="اختر علامة صح و علامة خطأ"
+
+"$wine" "$program" >"$work/walk.log" 2>&1 &
+program_pid=$!
+# The splash has the menu's title: the menu is its window of 800 x 600.
+menu_shown() {
+    titled "$menu" || return 1
+    case $(window_geometry || true) in *" 800 600") return 0 ;; esac
+    return 1
+}
+wait_until 30 "the menu of 800 x 600" menu_shown
+
+xdotool key Return
+wait_until 5 "Enter on the first entry to open the decimal point exercise" titled "$typed"
+xdotool key 0 Return
+wait_until 5 "a verdict on the typed 0" feedback_in "${typed_feedback[@]}"
+xdotool key Tab Return
+wait_until 5 "Tab and Enter to take the pupil home" menu_shown
+
+xdotool key Down Down Return
+wait_until 5 "Down, Down and Enter to open the true-or-false exercise" titled "$statement"
+xdotool key Return
+wait_until 5 "a verdict on Enter at the true label" feedback_in "${statement_feedback[@]}"
+xdotool key Tab Tab Return
+wait_until 5 "Tab, Tab and Enter to take the pupil home" menu_shown
+
+xdotool key Tab Return
+wait_until 10 "Tab and Enter on the exit to end the program" program_ended
+status=0
+wait "$program_pid" || status=$?
+program_pid=
+[ "$status" -eq 0 ] || die "the program ended with exit status $status"
+echo "keyboard-walk: the menu, both exercises with a verdict each, home twice and the exit, by keys alone"
