@@ -33,7 +33,9 @@ private:
     ClickableLabel *label() const { return static_cast<ClickableLabel *>(widget()); }
 };
 
-// A label read out by its text, as Qt reads out its own labels.
+// A label read out by its text, as Qt reads out its own labels, with a
+// blank wherever a number touches a word, as in the true-or-false
+// statement ("=3100فإن25×1.24"), so that the two are read apart.
 class LabelAccessible final : public QAccessibleWidget
 {
 public:
@@ -42,8 +44,22 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-            return static_cast<Label *>(widget())->text();
+            return readApart(static_cast<Label *>(widget())->text());
         return QAccessibleWidget::text(t);
+    }
+
+private:
+    static QString readApart(const QString &shown)
+    {
+        QString read;
+        read.reserve(shown.size() + 4);
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            if (i > 0 && (shown.at(i - 1).isDigit() != shown.at(i).isDigit())
+                && (shown.at(i - 1).isLetter() || shown.at(i).isLetter()))
+                read += QLatin1Char(' ');
+            read += shown.at(i);
+        }
+        return read;
     }
 };
 

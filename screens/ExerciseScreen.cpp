@@ -44,6 +44,7 @@ private:
 ExerciseScreen::ExerciseScreen(const WindowDesign &design, std::span<const Control> controls,
                                const char *homeLabel, RandomSource &random, double scale)
     : Screen(design, controls, scale)
+    , m_homeLabel(homeLabel)
     , m_random(random)
     , m_feedback(std::make_unique<LabelText>(label("Label3")))
     , m_rightCounter(std::make_unique<LabelText>(label("Label4")))
@@ -73,6 +74,7 @@ void ExerciseScreen::load()
 {
     setKeyPreview(true);
     showQuestion();
+    describeAnswers();
     m_score->countQuestion();
 }
 
@@ -82,8 +84,26 @@ void ExerciseScreen::timer1Timer()
     resetAnswer();
     setKeyPreview(true);
     showQuestion();
+    describeAnswers();
     m_score->countQuestion();
     m_score->stopPause();
+}
+
+// The controls that answer carry the question as their description, which a
+// screen reader reads with the control that takes the focus.
+void ExerciseScreen::describeAnswers()
+{
+    QStringList lines;
+    for (const char *name : {"Label1", "Label2"}) {
+        if (const Label *line = label(name); line && !line->text().isEmpty())
+            lines << line->text();
+    }
+    const QString question = lines.join(QLatin1Char(' '));
+    const QString home = QString::fromLatin1(m_homeLabel);
+    for (QWidget *control : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (control->focusPolicy() != Qt::NoFocus && control->objectName() != home)
+            control->setAccessibleDescription(question);
+    }
 }
 
 Question ExerciseScreen::drawQuestion()

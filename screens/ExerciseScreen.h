@@ -52,6 +52,7 @@ protected:
     RandomSource &random() { return m_random; }
 
     void layOutTopRow();
+    void describeAnswers();
 
     // Hands a judged answer to the score board and starts the pause.
     void answer(bool right);
@@ -62,6 +63,7 @@ private:
     class LabelText;
     class TimerPause;
 
+    const char *m_homeLabel;
     RandomSource &m_random;
     QTimer m_timer1{this};
     std::unique_ptr<LabelText> m_feedback, m_rightCounter, m_wrongCounter, m_questionCounter, m_grade;

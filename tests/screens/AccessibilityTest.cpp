@@ -1,6 +1,7 @@
 #include "ScreenTesting.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QRegularExpression>
 #include <QtGui/QAccessible>
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/qpa/qplatformaccessibility.h>
@@ -65,7 +66,8 @@ protected:
             SCOPED_TRACE(label->objectName().toStdString());
             QAccessibleInterface *reader = of(label);
             ASSERT_NE(reader, nullptr);
-            EXPECT_EQ(reader->text(QAccessible::Name), label->text());
+            // Read as shown, but for blanks between numbers and words.
+            EXPECT_EQ(reader->text(QAccessible::Name).remove(QLatin1Char(' ')), QString(label->text()).remove(QLatin1Char(' ')));
             EXPECT_FALSE(reader->state().invisible);
             if (qobject_cast<ClickableLabel *>(label)) {
                 EXPECT_EQ(reader->role(), QAccessible::Button);
@@ -107,6 +109,51 @@ TEST_F(ScreenReader, SeesEveryScreensTexts)
     random.push({0.5});
     openFromMenu(ScreenId::Form3, numbersFor(1, 23, 45));
     expectLabelsReadable(screen(ScreenId::Form3));
+}
+
+// The true-or-false statement is shown with its numbers touching its words;
+// it is read with them apart.
+TEST_F(ScreenReader, ReadsTheStatementsNumbersApartFromItsWords)
+{
+    random.push({0.5});
+    openFromMenu(ScreenId::Form3, numbersFor(1, 23, 45));
+    const QString shown = label(ScreenId::Form3, "Label2")->text();
+    const QRegularExpression touching(QStringLiteral("\\d\\p{L}|\\p{L}\\d"));
+    ASSERT_TRUE(shown.contains(touching)) << "the statement as shown has a number touching a word";
+    const QString read = of(label(ScreenId::Form3, "Label2"))->text(QAccessible::Name);
+    EXPECT_FALSE(read.contains(touching)) << read.toStdString();
+    EXPECT_EQ(QString(read).remove(QLatin1Char(' ')), QString(shown).remove(QLatin1Char(' ')));
+}
+
+// The controls that answer are described by the question, anew with each
+// question; the home label is not.
+TEST_F(ScreenReader, AnswersAreDescribedByTheQuestion)
+{
+    const auto question = [&](ScreenId on) {
+        return label(on, "Label1")->text() + QLatin1Char(' ') + label(on, "Label2")->text();
+    };
+    openFromMenu(ScreenId::Form2, numbersFor(1, 23, 45));
+    auto *typed = screens.form<Form2>(ScreenId::Form2);
+    const QString first = question(ScreenId::Form2);
+    EXPECT_TRUE(first.contains(QStringLiteral("23×45"))) << first.toStdString();
+    EXPECT_EQ(of(typed->text1())->text(QAccessible::Description), first);
+    EXPECT_TRUE(of(clickable(ScreenId::Form2, "Label7"))->text(QAccessible::Description).isEmpty());
+    random.push(numbersFor(1, 12, 34));
+    typed->timer1Timer();
+    EXPECT_NE(question(ScreenId::Form2), first);
+    EXPECT_EQ(of(typed->text1())->text(QAccessible::Description), question(ScreenId::Form2));
+    click(clickable(ScreenId::Form2, "Label7"));
+
+    openFromMenu(ScreenId::Form4, numbersFor(1, 23, 45));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(of(screens.form<Form4>(ScreenId::Form4)->command(i))->text(QAccessible::Description),
+                  question(ScreenId::Form4));
+    click(clickable(ScreenId::Form4, "Label7"));
+
+    random.push({0.5});
+    openFromMenu(ScreenId::Form3, numbersFor(1, 23, 45));
+    for (const char *choice : {"Label7", "Label8"})
+        EXPECT_EQ(of(clickable(ScreenId::Form3, choice))->text(QAccessible::Description), question(ScreenId::Form3));
 }
 
 TEST_F(ScreenReader, PressesClickableLabelsWithoutTheMouse)
