@@ -1,6 +1,7 @@
 #include "screens/Accessibility.h"
 
 #include "screens/Label.h"
+#include "screens/Shape.h"
 
 #include <QtGui/QAccessible>
 #include <QtWidgets/QAccessibleWidget>
@@ -81,6 +82,12 @@ QAccessibleInterface *accessibleFor(const QString &className, QObject *object)
         if (auto *label = qobject_cast<Label *>(widget))
             return new LabelAccessible(label);
     } else if (qtClass == &QWidget::staticMetaObject) {
+        // A screen is a window; the menu's ovals only frame its entries,
+        // which say what they are.
+        if (widget->isWindow())
+            return new QAccessibleWidget(widget, QAccessible::Window);
+        if (qobject_cast<Shape *>(widget))
+            return new QAccessibleWidget(widget, QAccessible::NoRole);
         return new QAccessibleWidget(widget);
     }
     return nullptr;

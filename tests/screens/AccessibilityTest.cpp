@@ -90,6 +90,13 @@ TEST_F(ScreenReader, SeesEveryScreensTexts)
     screens.form<Form1>(ScreenId::Form1)->timer1Timer();
     expectLabelsReadable(screen(ScreenId::Form5));
     EXPECT_EQ(of(screen(ScreenId::Form5))->text(QAccessible::Name), QStringLiteral("Kelumo"));
+    EXPECT_EQ(of(screen(ScreenId::Form5))->role(), QAccessible::Window);
+    for (const char *oval : {"Shape1", "Shape2", "Shape3"}) {
+        SCOPED_TRACE(oval);
+        QAccessibleInterface *frame = of(screen(ScreenId::Form5)->findChild<QWidget *>(QLatin1String(oval)));
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->role(), QAccessible::NoRole) << "an oval is no object of its own";
+    }
 
     openFromMenu(ScreenId::Form2, numbersFor(1, 23, 45));
     expectLabelsReadable(screen(ScreenId::Form2));
