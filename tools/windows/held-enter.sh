@@ -29,34 +29,13 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 program=$(realpath "$1")
 [ -f "$program" ] || { echo "held-enter: no program $1" >&2; exit 1; }
 work=$(mkdir -p "$2" && cd "$2" && pwd)
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all
-wine=${KELUMO_WINE:-/usr/lib/wine/wine64}
-wineserver=/usr/lib/wine/wineserver
 # Windows' keyboard settings as they come: repeat delay 1, speed 31.
 repeat_delay_ms=500 repeats_per_second=30
 held_repeats=45
 
-rm -rf "$WINEPREFIX" "$WINEPREFIX.lock" "$work"/*.png
-"$here/wine-prefix.sh" "$WINEPREFIX"
-
-# shellcheck source=tools/lib/xvfb.sh
-source "$here/../lib/xvfb.sh"
-xvfb_start "$work" || exit 1
-xvfb=$xvfb_pid
-program_pid=
-cleanup() {
-    [ -z "$program_pid" ] || kill "$program_pid" 2>/dev/null || true
-    "$wineserver" -k 2>/dev/null || true
-    kill "$xvfb" 2>/dev/null || true
-}
-trap cleanup EXIT
-# shellcheck source=tools/windows/x-window.sh
-source "$here/x-window.sh"
-
-die() {
-    echo "held-enter: $*; screenshots in $work" >&2
-    exit 1
-}
+name="held-enter"
+# shellcheck source=tools/windows/wine-session.sh
+source "$here/wine-session.sh"
 
 xset r on
 xset r rate "$repeat_delay_ms" "$repeats_per_second"
@@ -73,17 +52,6 @@ feedback_line=(0 400 800 80)  # the feedback line below the answer box
 answer_box=(322 306 157 53)   # inside the answer box's border
 counter_colour=C0FFFF feedback_colour=FFC080 answer_colour=FF0000
 
-# Polls COMMAND every 0.1 s until it succeeds, for at most SECONDS; then
-# the run fails, naming WHAT it waited for.
-wait_until() {
-    local seconds=$1 what=$2
-    shift 2
-    for _ in $(seq $((seconds * 10))); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    die "waited $seconds s for $what"
-}
 
 # A screenshot of the window, as WORK_DIR/NAME.png.
 shoot() {

@@ -16,43 +16,9 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 program=$(realpath "$1")
 [ -f "$program" ] || { echo "keyboard-walk: no program $1" >&2; exit 1; }
 work=$(mkdir -p "$2" && cd "$2" && pwd)
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all
-wine=${KELUMO_WINE:-/usr/lib/wine/wine64}
-wineserver=/usr/lib/wine/wineserver
-
-rm -rf "$WINEPREFIX" "$WINEPREFIX.lock" "$work"/*.png
-"$here/wine-prefix.sh" "$WINEPREFIX"
-
-# shellcheck source=tools/lib/xvfb.sh
-source "$here/../lib/xvfb.sh"
-xvfb_start "$work" || exit 1
-xvfb=$xvfb_pid
-program_pid=
-cleanup() {
-    [ -z "$program_pid" ] || kill "$program_pid" 2>/dev/null || true
-    "$wineserver" -k 2>/dev/null || true
-    kill "$xvfb" 2>/dev/null || true
-    # The prefix is hundreds of megabytes.
-    rm -rf "$WINEPREFIX"
-}
-trap cleanup EXIT
-# shellcheck source=tools/windows/x-window.sh
-source "$here/x-window.sh"
-
-die() {
-    echo "keyboard-walk: $*; screenshots in $work" >&2
-    exit 1
-}
-
-wait_until() {
-    local seconds=$1 what=$2
-    shift 2
-    for _ in $(seq $((seconds * 10))); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    die "waited $seconds s for $what (the window: \"$(window_title || true)\")"
-}
+name="keyboard-walk"
+# shellcheck source=tools/windows/wine-session.sh
+source "$here/wine-session.sh"
 
 # Windows adds the program's name to a title that lacks it.
 titled() {
