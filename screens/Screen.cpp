@@ -10,9 +10,9 @@
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
 #include <QtCore/QPointer>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleFactory>
@@ -321,11 +321,13 @@ void Screen::keyPressEvent(QKeyEvent *event)
     // on in the reading order of a right-to-left screen.
     QWidget *focused = focusWidget();
     const bool choice = qobject_cast<ClickableLabel *>(focused) || qobject_cast<QAbstractButton *>(focused);
+    // The keypad's Enter and arrows are the same keys.
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-        if (choice && event->modifiers() == Qt::NoModifier) {
+        if (choice && plain) {
             if (!repeats) {
                 if (auto *label = qobject_cast<ClickableLabel *>(focused))
                     label->activate();
@@ -339,7 +341,7 @@ void Screen::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Right:
     case Qt::Key_Up:
     case Qt::Key_Down:
-        if ((choice || !focused) && event->modifiers() == Qt::NoModifier) {
+        if ((choice || !focused) && plain) {
             const bool onward = event->key() == Qt::Key_Down
                                 || event->key() == (layoutDirection() == Qt::RightToLeft ? Qt::Key_Left : Qt::Key_Right);
             focusNextPrevChild(onward);

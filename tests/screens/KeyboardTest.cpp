@@ -109,14 +109,15 @@ TEST_F(Keyboard, EnterAndSpaceActAsAClick)
         ScreenId on;
         const char *control;
         Qt::Key key;
+        Qt::KeyboardModifiers with;
         ScreenId opens;
     } moves[] = {
-        {ScreenId::Form5, "Label2", Qt::Key_Return, ScreenId::Form2},
-        {ScreenId::Form2, "Label7", Qt::Key_Space, ScreenId::Form5},
-        {ScreenId::Form5, "Label3", Qt::Key_Space, ScreenId::Form4},
-        {ScreenId::Form4, "Label7", Qt::Key_Enter, ScreenId::Form5},
-        {ScreenId::Form5, "Label4", Qt::Key_Enter, ScreenId::Form3},
-        {ScreenId::Form3, "Label11", Qt::Key_Return, ScreenId::Form5},
+        {ScreenId::Form5, "Label2", Qt::Key_Return, {}, ScreenId::Form2},
+        {ScreenId::Form2, "Label7", Qt::Key_Space, {}, ScreenId::Form5},
+        {ScreenId::Form5, "Label3", Qt::Key_Space, {}, ScreenId::Form4},
+        {ScreenId::Form4, "Label7", Qt::Key_Enter, Qt::KeypadModifier, ScreenId::Form5},
+        {ScreenId::Form5, "Label4", Qt::Key_Enter, Qt::KeypadModifier, ScreenId::Form3},
+        {ScreenId::Form3, "Label11", Qt::Key_Return, {}, ScreenId::Form5},
     };
     toMenu();
     for (const auto &m : moves) {
@@ -125,7 +126,7 @@ TEST_F(Keyboard, EnterAndSpaceActAsAClick)
             script(m.opens);
         Screen *from = screen(m.on);
         clickable(m.on, m.control)->setFocus(Qt::TabFocusReason);
-        press(from, m.key);
+        pressWith(from, m.key, m.with);
         settle();
         ASSERT_NE(screen(m.opens), nullptr);
         EXPECT_TRUE(screen(m.opens)->isVisible());
