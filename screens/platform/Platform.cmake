@@ -9,8 +9,10 @@
 #   kelumo_platform_release(TARGET)    what the program the pupils run adds: its
 #                                      resources and where it is installed
 #   kelumo_platform_benchmarks()       what the benchmarks need of the platform
-#   KELUMO_PLATFORM_PACKAGING          the folder of packaging/ and tests/packaging/
-#                                      that packages the program, or empty
+#   kelumo_platform_packaging()        how the platform packages the program:
+#                                      its folder of packaging/, if any
+#   kelumo_platform_packaging_tests()  the checks of that packaging: its file
+#                                      of tests/packaging/, if any
 #   KELUMO_PLATFORM_PROGRAM_START      how a test starts the program on its own:
 #                                      the seconds it may take and Qt's platform
 # Tests about one platform live in a folder of that platform's name beside
@@ -73,7 +75,10 @@ function(kelumo_platform_release target)
 endfunction()
 function(kelumo_platform_benchmarks)
 endfunction()
-set(KELUMO_PLATFORM_PACKAGING "")
+function(kelumo_platform_packaging)
+endfunction()
+function(kelumo_platform_packaging_tests)
+endfunction()
 set(KELUMO_PLATFORM_PROGRAM_START 2 offscreen)
 
 include(${CMAKE_CURRENT_LIST_DIR}/${KELUMO_PLATFORM}/Platform.cmake)

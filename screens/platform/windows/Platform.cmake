@@ -58,7 +58,12 @@ function(kelumo_platform_release target)
     install(TARGETS ${target} RUNTIME DESTINATION .)
 endfunction()
 
-set(KELUMO_PLATFORM_PACKAGING windows)
+function(kelumo_platform_packaging)
+    add_subdirectory(${PROJECT_SOURCE_DIR}/packaging/windows ${PROJECT_BINARY_DIR}/packaging/windows)
+endfunction()
+function(kelumo_platform_packaging_tests)
+    include(${PROJECT_SOURCE_DIR}/tests/packaging/windows.cmake)
+endfunction()
 # The program carries no offscreen platform here: it starts on its own one
 # (without a display its windows stay unmade, which does not matter to such
 # a test), and takes longer to start under Wine.
