@@ -17,7 +17,6 @@ import concurrent.futures
 import decimal
 import multiprocessing
 import os
-import re
 import sys
 import time
 import traceback
@@ -26,20 +25,13 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browsers import ENGINES, HEIGHT, WIDTH, Chromium, Failure  # noqa: E402
 from serve import Server  # noqa: E402
 import devices  # noqa: E402
+from texts import ENDED, RIGHT, WRONG, check, equation, product_text  # noqa: E402
 
 PAGE = (0x33, 0x33, 0x33)
 SPLASH = (418, 458)
 WINDOW = (800, 600)
 
-RIGHT = "أحسنت إجابة صحيحة "
-WRONG = "أخطأت الاجابة الصحيحة هي  "
-ENDED = "انتهى التدريب."
 HOME = {"Form2": "Label7", "Form4": "Label7", "Form3": "Label11"}
-
-
-def check(condition, what):
-    if not condition:
-        raise Failure(what)
 
 
 def near(pixel, colour, tolerance=6):
@@ -66,19 +58,6 @@ def bounding_box(image, colour):
     if not xs:
         return None
     return (min(xs), min(ys), max(xs) + 1, max(ys) + 1)
-
-
-def product_text(a, b):
-    value = decimal.Decimal(a) * decimal.Decimal(b)
-    text = format(value.normalize(), "f")
-    return text
-
-
-def equation(text):
-    """The last equation of a text: the question where a premise comes first."""
-    found = re.findall(r"([0-9.]+)×([0-9.]+)=([0-9.]*)", text)
-    check(found, "no equation in %r" % text)
-    return found[-1]
 
 
 class Session:
@@ -401,12 +380,12 @@ def session_in(browser, site, url, pictures):
     yield session.escape()
     # The keyboard stays with the program in every engine; Chromium emulates
     # the tablets, their keyboards and held keys.
-    yield devices.keyboard_stays(session, product_text)
+    yield devices.keyboard_stays(session)
     yield devices.keyboard_walk(session)
     if browser.name == "Chromium":
-        yield devices.taps(session, product_text)
-        yield devices.held_enter(session, product_text)
-        yield devices.on_screen_keyboards(session, product_text)
+        yield devices.taps(session)
+        yield devices.held_enter(session)
+        yield devices.on_screen_keyboards(session)
         from_file(browser, site, pictures)
         yield "opened from a file, the page says how to serve it"
         browser.close()

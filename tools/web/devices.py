@@ -7,8 +7,7 @@ import re
 import time
 
 from browsers import Failure
-
-RIGHT = "أحسنت إجابة صحيحة "
+from texts import RIGHT, check, equation, product_text
 
 # The platform and user agent each device's browser reports, and the key held
 # with A to select all. An iPad asks for the desktop site as a Mac does, with
@@ -26,11 +25,6 @@ TABLETS = (
 )
 
 
-def check(condition, what):
-    if not condition:
-        raise Failure(what)
-
-
 def count(text):
     """The number at the end of a counter's text."""
     found = re.findall(r"[0-9]+", text or "")
@@ -45,9 +39,8 @@ def emulate_tablet(browser, platform, agent):
 class Exercise:
     """The typed-answer exercise, opened from the menu, with its session."""
 
-    def __init__(self, session, product, use_tap):
+    def __init__(self, session, use_tap):
         self.session = session
-        self.product = product
         menu = session.wait_screen("Form5", 10)
         (session.tap if use_tap else session.click)(menu, "Label2")
         self.screen = session.wait_screen("Form2")
@@ -57,9 +50,8 @@ class Exercise:
         return self.session.texts("Form2")
 
     def right(self):
-        from blackbox import equation
         a, b, _ = equation(self.texts()["Label2"])
-        return self.product(a, b)
+        return product_text(a, b)
 
     def box_holds(self, text, what):
         return self.session.wait_texts("Form2", lambda t: t["Text1"] == text, 3,
@@ -79,7 +71,7 @@ class Exercise:
                                 "%s: the next question did not come" % what)
 
 
-def on_screen_keyboards(session, product):
+def on_screen_keyboards(session):
     """Each tablet: one character at a time, a word in one piece, an input
     method's composition and Ctrl+A, each judged by Enter, without touching
     the box again after the first tap: the keyboard stays after each answer
@@ -89,7 +81,7 @@ def on_screen_keyboards(session, product):
     for name, platform, agent, command in TABLETS:
         emulate_tablet(browser, platform, agent)
         session.load()
-        exercise = Exercise(session, product, use_tap=True)
+        exercise = Exercise(session, use_tap=True)
         session.tap(exercise.screen, "Text1")
         mode = browser.evaluate("document.activeElement.inputMode || document.activeElement.tagName")
         check(mode == "decimal", "%s: the tapped box offers the keyboard %r, not a decimal one" % (name, mode))
@@ -130,13 +122,13 @@ def on_screen_keyboards(session, product):
             "a decimal keyboard offered" % ", ".join(lines))
 
 
-def keyboard_stays(session, product):
+def keyboard_stays(session):
     """Keys reach the typed-answer exercise after Tab, Shift+Tab, a click on
     the page around the screen and a tap on the box; text with a line break
     comes without it."""
     browser = session.browser
     session.load()
-    exercise = Exercise(session, product, use_tap=False)
+    exercise = Exercise(session, use_tap=False)
     if hasattr(browser, "cdp"):
         # Text sent with a line break, as a paste may be, comes without it,
         # as on the desktop (the field would have made it a blank).
@@ -194,7 +186,7 @@ def keyboard_walk(session):
     return "the keyboard alone opened an exercise, answered, went home and ended the drill"
 
 
-def taps(session, product):
+def taps(session):
     """A tap where the mouse last clicked, and taps on one spot seconds
     apart, each act; a double tap is still one."""
     session.load()
@@ -225,7 +217,7 @@ def taps(session, product):
 
     # In the answer box: taps a second apart leave the text as it is; a
     # double tap selects the number, as a double click does.
-    exercise = Exercise(session, product, use_tap=True)
+    exercise = Exercise(session, use_tap=True)
     browser = session.browser
     session.tap(exercise.screen, "Text1")
     browser.type_text("12")
@@ -258,12 +250,12 @@ def hold_enter(browser, seconds):
     browser.cdp("Input.dispatchKeyEvent", {"type": "keyUp", **key})
 
 
-def held_enter(session, product):
+def held_enter(session):
     """Enter held down past the pause, its repeats marked as the browser
     marks them, is one answer."""
     browser = session.browser
     session.load()
-    exercise = Exercise(session, product, use_tap=False)
+    exercise = Exercise(session, use_tap=False)
     right = exercise.right()
     browser.type_text(right)
     exercise.box_holds(right, "before the held Enter")

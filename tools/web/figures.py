@@ -16,7 +16,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import devices  # noqa: E402
-from blackbox import Session, product_text  # noqa: E402
+from blackbox import Session  # noqa: E402
 from browsers import Chromium  # noqa: E402
 from serve import Server  # noqa: E402
 
@@ -84,7 +84,7 @@ def typing(url, touch, samples=50):
             devices.emulate_tablet(browser, platform, agent)
         session = Session(browser, url, None)
         session.load()
-        exercise = devices.Exercise(session, product_text, use_tap=touch)
+        exercise = devices.Exercise(session, use_tap=touch)
         if touch:
             session.tap(exercise.screen, "Text1")
         time.sleep(0.3)
