@@ -143,7 +143,7 @@ EM_JS(void, kelumo_field_make, (), {
     field.tabIndex = -1;
     field.dir = "ltr";
     // Unseen, and never in the way of the pointer: presses reach the box
-    // under it. It takes the box's name. 16 px, or Safari zooms the page in when it takes the focus.
+    // under it. 16 px, or Safari zooms the page in when it takes the focus.
     field.style.cssText = "position:fixed;left:-1000px;top:0;width:1px;height:1px;margin:0;padding:0;border:0;" +
         "opacity:0;background:transparent;color:transparent;caret-color:transparent;outline:none;" +
         "font-size:16px;pointer-events:none;";
@@ -281,7 +281,7 @@ public:
 
     static void text(const std::string &preedit, const std::string &commit)
     {
-        auto *box = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QLineEdit *box = focusedBox();
         if (!box || box->isReadOnly())
             return;
         const QString growing = QString::fromStdString(preedit);
@@ -305,7 +305,9 @@ protected:
         case QEvent::WindowDeactivate:
         case QEvent::EnabledChange:
         case QEvent::ReadOnlyChange:
-            if (watched->isWidgetType())
+            // The box moves with its window, or by itself.
+            if (watched->isWidgetType()
+                && (static_cast<QWidget *>(watched)->isWindow() || qobject_cast<QLineEdit *>(watched)))
                 follow();
             break;
         default:
@@ -315,6 +317,8 @@ protected:
     }
 
 private:
+    static QLineEdit *focusedBox() { return qobject_cast<QLineEdit *>(QApplication::focusWidget()); }
+
     // A key pressed with Ctrl or Cmd (without AltGr's Alt) is a command,
     // never text; Qt in the browser gives it the letter's text, which a box
     // takes when the command is none of its own (Ctrl+A on an iPad). The
@@ -334,7 +338,7 @@ private:
 
     void follow()
     {
-        auto *box = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QLineEdit *box = focusedBox();
         QRect place;
         if (box && box->isVisible() && box->isEnabled() && !box->isReadOnly() && box->isActiveWindow())
             place = QRect(box->mapToGlobal(QPoint()), box->size());
