@@ -2,6 +2,7 @@
 
 #include "screens/Label.h"
 #include "screens/Shape.h"
+#include "screens/platform/Platform.h"
 
 #include <QtGui/QAccessible>
 #include <QtWidgets/QAccessibleWidget>
@@ -34,9 +35,8 @@ private:
     ClickableLabel *label() const { return static_cast<ClickableLabel *>(widget()); }
 };
 
-// A label read out by its text, as Qt reads out its own labels, with a
-// blank wherever a number touches a word, as in the true-or-false
-// statement ("=3100فإن25×1.24"), so that the two are read apart.
+// A label read out by its text, as Qt reads out its own labels, its
+// numbers apart from its words.
 class LabelAccessible final : public QAccessibleWidget
 {
 public:
@@ -48,19 +48,56 @@ public:
             return readApart(static_cast<Label *>(widget())->text());
         return QAccessibleWidget::text(t);
     }
+};
+
+// The line a screen says: a notification that appears and is gone again,
+// never drawn and never in the screen's tree of controls.
+class Announcement final : public QWidget
+{
+public:
+    static constexpr const char *kName = "kelumoAnnouncement";
+
+    explicit Announcement(QWidget *screen) : QWidget(screen)
+    {
+        setObjectName(QLatin1String(kName));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(0, 0, 0, 0);
+    }
+};
+
+class AnnouncementAccessible final : public QAccessibleWidget
+{
+public:
+    explicit AnnouncementAccessible(QWidget *line) : QAccessibleWidget(line, QAccessible::Notification) {}
+};
+
+// A screen: a window whose children are the controls it shows.
+class ScreenAccessible final : public QAccessibleWidget
+{
+public:
+    explicit ScreenAccessible(QWidget *screen) : QAccessibleWidget(screen, QAccessible::Window) {}
+
+    int childCount() const override { return int(shownChildren().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QWidget *> shown = shownChildren();
+        return index >= 0 && index < shown.size() ? QAccessible::queryAccessibleInterface(shown.at(index)) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child ? int(shownChildren().indexOf(qobject_cast<QWidget *>(child->object()))) : -1;
+    }
 
 private:
-    static QString readApart(const QString &shown)
+    QList<QWidget *> shownChildren() const
     {
-        QString read;
-        read.reserve(shown.size() + 4);
-        for (qsizetype i = 0; i < shown.size(); ++i) {
-            if (i > 0 && (shown.at(i - 1).isDigit() != shown.at(i).isDigit())
-                && (shown.at(i - 1).isLetter() || shown.at(i).isLetter()))
-                read += QLatin1Char(' ');
-            read += shown.at(i);
+        QList<QWidget *> shown;
+        for (QWidget *child : widget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!child->isWindow() && !child->isHidden() && !dynamic_cast<const Announcement *>(child))
+                shown << child;
         }
-        return read;
+        return shown;
     }
 };
 
@@ -82,10 +119,12 @@ QAccessibleInterface *accessibleFor(const QString &className, QObject *object)
         if (auto *label = qobject_cast<Label *>(widget))
             return new LabelAccessible(label);
     } else if (qtClass == &QWidget::staticMetaObject) {
+        if (widget->objectName() == QLatin1String(Announcement::kName) && dynamic_cast<Announcement *>(widget))
+            return new AnnouncementAccessible(widget);
         // A screen is a window; the menu's ovals only frame its entries,
         // which say what they are.
         if (widget->isWindow())
-            return new QAccessibleWidget(widget, QAccessible::Window);
+            return new ScreenAccessible(widget);
         if (qobject_cast<Shape *>(widget))
             return new QAccessibleWidget(widget, QAccessible::NoRole);
         return new QAccessibleWidget(widget);
@@ -100,10 +139,38 @@ void installAccessibility()
     QAccessible::installFactory(accessibleFor);
 }
 
-void announce(QWidget *line)
+QString readApart(const QString &shown)
 {
-    QAccessibleEvent shown(line, QAccessible::Alert);
-    QAccessible::updateAccessibility(&shown);
+    QString read;
+    read.reserve(shown.size() + 4);
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (i > 0 && (shown.at(i - 1).isDigit() != shown.at(i).isDigit())
+            && (shown.at(i - 1).isLetter() || shown.at(i).isLetter()))
+            read += QLatin1Char(' ');
+        read += shown.at(i);
+    }
+    return read;
+}
+
+void announce(QWidget &screen, const QString &text)
+{
+    Platform::announce(screen, text);
+}
+
+void announceAsNotification(QWidget &screen, const QString &text)
+{
+    auto *line = screen.findChild<Announcement *>(QLatin1String(Announcement::kName), Qt::FindDirectChildrenOnly);
+    if (!line)
+        line = new Announcement(&screen);
+    line->hide();
+    line->setAccessibleName(text);
+    line->show();
+}
+
+void reportShown(QWidget &control, bool shown)
+{
+    QAccessibleEvent event(&control, shown ? QAccessible::ObjectCreated : QAccessible::ObjectDestroyed);
+    QAccessible::updateAccessibility(&event);
 }
 
 } // namespace kelumo

@@ -1,14 +1,32 @@
 #pragma once
 
+class QString;
 class QWidget;
 
 namespace kelumo {
 
 // Presents the program's widgets to assistive technology: the clickable
-// labels as buttons with a press action, the other labels as static text.
+// labels as buttons with a press action, the other labels as static text,
+// the screens as windows that hold their shown controls only.
 void installAccessibility();
 
-// Tells assistive technology that a line has appeared that the pupil should hear.
-void announce(QWidget *line);
+// Says a line to the pupil's screen reader once, politely, on behalf of
+// the screen: a verdict with its grade, the next question. Each call is
+// heard, also the same line twice in a row.
+void announce(QWidget &screen, const QString &text);
+
+// The line said as a notification that appears on the screen and is
+// gone again, which is what a screen reader hears from bridges without
+// announcements of their own. For the platforms' announce().
+void announceAsNotification(QWidget &screen, const QString &text);
+
+// A shown text as a screen reader is to read it: with a blank wherever a
+// number touches a word, as in the true-or-false statement
+// ("=3100فإن25×1.24"), so that the two are read apart.
+QString readApart(const QString &shown);
+
+// Tells assistive technology that a control of a screen has appeared or
+// gone, as its parent's child.
+void reportShown(QWidget &control, bool shown);
 
 } // namespace kelumo

@@ -20,9 +20,10 @@ public:
     }
     void setShown(bool shown) override
     {
+        const bool was = !m_label.isHidden();
         m_label.setVisible(shown);
-        if (shown)
-            announce(&m_label);
+        if (shown != was)
+            reportShown(m_label, shown);
     }
 
 private:
@@ -87,23 +88,41 @@ void ExerciseScreen::timer1Timer()
     describeAnswers();
     m_score->countQuestion();
     m_score->stopPause();
+    say(spokenQuestion());
 }
 
-// The controls that answer carry the question as their description, which a
-// screen reader reads with the control that takes the focus.
-void ExerciseScreen::describeAnswers()
+QString ExerciseScreen::spokenQuestion() const
 {
     QStringList lines;
     for (const char *name : {"Label1", "Label2"}) {
         if (const Label *line = label(name); line && !line->text().isEmpty())
-            lines << line->text();
+            lines << readApart(line->text());
     }
-    const QString question = lines.join(QLatin1Char(' '));
+    return lines.join(QLatin1Char(' '));
+}
+
+// The controls that answer carry the question as their description, which a
+// screen reader reads with the control that takes the focus. It is held as
+// their tool tip, which is never shown: a description set as such would be
+// sent to the screen reader as changed at each question, and the bridge of
+// Qt 6.4 sends that change in a form Orca fails on.
+void ExerciseScreen::describeAnswers()
+{
+    const QString question = spokenQuestion();
     const QString home = QString::fromLatin1(m_homeLabel);
     for (QWidget *control : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        if (control->focusPolicy() != Qt::NoFocus && control->objectName() != home)
-            control->setAccessibleDescription(question);
+        if (control->focusPolicy() != Qt::NoFocus && control->objectName() != home) {
+            control->setToolTip(question);
+            control->installEventFilter(this);
+        }
     }
+}
+
+bool ExerciseScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && watched != windowHandle())
+        return true;
+    return Screen::eventFilter(watched, event);
 }
 
 Question ExerciseScreen::drawQuestion()
@@ -161,6 +180,13 @@ void ExerciseScreen::answer(bool right)
         m_score->recordWrong(m_question->product());
     m_score->showGrade();
     m_score->startPause();
+    say(label("Label3")->text() + QLatin1Char('\n') + label("Label9")->text());
+}
+
+void ExerciseScreen::say(const QString &text)
+{
+    announce(*this, text);
+    emit announced(text);
 }
 
 } // namespace kelumo

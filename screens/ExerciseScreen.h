@@ -39,6 +39,9 @@ public:
 
 signals:
     void homeRequested();
+    // A line was said to the pupil's screen reader: the verdict with the
+    // grade after each answer, the next question after the pause.
+    void announced(const QString &text);
 
 protected:
     // Draws a question and writes the screen's texts for it.
@@ -53,6 +56,11 @@ protected:
 
     void layOutTopRow();
     void describeAnswers();
+    // The question as the screen reader says it.
+    QString spokenQuestion() const;
+    void say(const QString &text);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // Hands a judged answer to the score board and starts the pause.
     void answer(bool right);

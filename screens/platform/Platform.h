@@ -69,6 +69,10 @@ public:
     // waits for the program's fonts and drawing surface (the browser).
     static void whenFirstOnScreen(QWidget &window, std::function<void()> shown);
 
+    // Says a line to the pupil's screen reader on behalf of the screen,
+    // once and politely (Accessibility.h, announce()).
+    static void announce(QWidget &screen, const QString &text);
+
     // The last screen has closed: a desktop program quits.
     static void runEnded();
 };

@@ -2,12 +2,14 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
+#include <QtTest/QSignalSpy>
 #include <QtGui/QAccessible>
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/qpa/qplatformaccessibility.h>
 #include <QtGui/qpa/qplatformintegration.h>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolTip>
 
 namespace kelumo::testing {
 namespace {
@@ -132,12 +134,15 @@ TEST_F(ScreenReader, ReadsTheStatementsNumbersApartFromItsWords)
     EXPECT_EQ(QString(read).remove(QLatin1Char(' ')), QString(shown).remove(QLatin1Char(' ')));
 }
 
-// The controls that answer are described by the question, anew with each
-// question; the home label is not.
+// The controls that answer are described by the question as it is read,
+// anew with each question, without telling the screen reader that the
+// focused control's description changed; the home label is not described.
+// The description never shows as a tool tip.
 TEST_F(ScreenReader, AnswersAreDescribedByTheQuestion)
 {
     const auto question = [&](ScreenId on) {
-        return label(on, "Label1")->text() + QLatin1Char(' ') + label(on, "Label2")->text();
+        return of(label(on, "Label1"))->text(QAccessible::Name) + QLatin1Char(' ')
+            + of(label(on, "Label2"))->text(QAccessible::Name);
     };
     openFromMenu(ScreenId::Form2, numbersFor(1, 23, 45));
     auto *typed = screens.form<Form2>(ScreenId::Form2);
@@ -149,6 +154,11 @@ TEST_F(ScreenReader, AnswersAreDescribedByTheQuestion)
     typed->timer1Timer();
     EXPECT_NE(question(ScreenId::Form2), first);
     EXPECT_EQ(of(typed->text1())->text(QAccessible::Description), question(ScreenId::Form2));
+    EXPECT_TRUE(std::none_of(events.begin(), events.end(),
+                             [](const Heard &e) { return e.type == QAccessible::DescriptionChanged; }));
+    QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), typed->text1()->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(typed->text1(), &hover);
+    EXPECT_FALSE(QToolTip::isVisible());
     click(clickable(ScreenId::Form2, "Label7"));
 
     openFromMenu(ScreenId::Form4, numbersFor(1, 23, 45));
@@ -159,6 +169,7 @@ TEST_F(ScreenReader, AnswersAreDescribedByTheQuestion)
 
     random.push({0.5});
     openFromMenu(ScreenId::Form3, numbersFor(1, 23, 45));
+    EXPECT_FALSE(question(ScreenId::Form3).contains(QRegularExpression(QStringLiteral("\\d\\p{L}|\\p{L}\\d"))));
     for (const char *choice : {"Label7", "Label8"})
         EXPECT_EQ(of(clickable(ScreenId::Form3, choice))->text(QAccessible::Description), question(ScreenId::Form3));
 }
@@ -184,23 +195,63 @@ TEST_F(ScreenReader, PressesClickableLabelsWithoutTheMouse)
     EXPECT_EQ(finished.count(), 1);
 }
 
-TEST_F(ScreenReader, HearsTheFeedbackLineWhenItAppears)
+// After each answer the screen says the verdict with the grade, once, also
+// the same line twice; after the pause, the next question.
+TEST_F(ScreenReader, HearsEachVerdictWithItsGradeAndTheNextQuestion)
 {
     openFromMenu(ScreenId::Form2, numbersFor(1, 23, 45));
     auto *form = screens.form<Form2>(ScreenId::Form2);
-    const auto alertsFor = [&](QObject *object) {
-        return std::count_if(events.begin(), events.end(), [&](const Heard &e) {
-            return e.object == object && e.type == QAccessible::Alert;
-        });
-    };
-    QObject *feedback = form->label("Label3");
-    EXPECT_EQ(alertsFor(feedback), 0);
+    QSignalSpy said(form, &ExerciseScreen::announced);
     form->text1()->setText(QStringLiteral("1"));
     press(form, Qt::Key_Return);
-    EXPECT_EQ(alertsFor(feedback), 1);
-    EXPECT_EQ(of(feedback)->text(QAccessible::Name), qs("أخطأت الاجابة الصحيحة هي  1.035"));
+    const QString wrong = qs("أخطأت الاجابة الصحيحة هي  1.035") + QLatin1Char('\n') + form->label("Label9")->text();
+    ASSERT_EQ(said.count(), 1);
+    EXPECT_EQ(said.at(0).at(0).toString(), wrong);
     press(form, Qt::Key_Return);
-    EXPECT_EQ(alertsFor(feedback), 2) << "each answer is announced, also during the pause";
+    ASSERT_EQ(said.count(), 2) << "each answer is said, also during the pause";
+    EXPECT_EQ(said.at(1).at(0).toString(), wrong);
+
+    random.push(numbersFor(1, 12, 34));
+    form->timer1Timer();
+    ASSERT_EQ(said.count(), 3);
+    EXPECT_EQ(said.at(2).at(0).toString(), of(form->label("Label1"))->text(QAccessible::Name) + QLatin1Char(' ')
+                                              + of(form->label("Label2"))->text(QAccessible::Name));
+    EXPECT_TRUE(said.at(2).at(0).toString().contains(QStringLiteral("12×34")));
+}
+
+// The feedback line is in the screen's tree only while it shows, and the
+// screen reader is told when it comes and goes.
+TEST_F(ScreenReader, FindsTheFeedbackLineOnlyWhileItShows)
+{
+    openFromMenu(ScreenId::Form2, numbersFor(1, 23, 45));
+    auto *form = screens.form<Form2>(ScreenId::Form2);
+    QObject *feedback = form->label("Label3");
+    QAccessibleInterface *window = of(form);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    const auto inTree = [&] {
+        for (int i = 0; i < window->childCount(); ++i) {
+            if (window->child(i)->object() == feedback)
+                return window->indexOfChild(window->child(i)) == i;
+        }
+        return false;
+    };
+    const auto told = [&](QAccessible::Event type) {
+        return std::count_if(events.begin(), events.end(),
+                             [&](const Heard &e) { return e.object == feedback && e.type == type; });
+    };
+    EXPECT_FALSE(inTree());
+    form->text1()->setText(QStringLiteral("1"));
+    press(form, Qt::Key_Return);
+    press(form, Qt::Key_Return);
+    EXPECT_TRUE(inTree());
+    EXPECT_EQ(told(QAccessible::ObjectCreated), 1);
+    EXPECT_FALSE(of(feedback)->state().invisible);
+    random.push(numbersFor(1, 12, 34));
+    form->timer1Timer();
+    EXPECT_FALSE(inTree());
+    EXPECT_EQ(told(QAccessible::ObjectDestroyed), 1);
+    for (int i = 0; i < window->childCount(); ++i)
+        EXPECT_FALSE(window->child(i)->state().invisible) << window->child(i)->object()->objectName().toStdString();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "screens/platform/Platform.h"
 
+#include "screens/Accessibility.h"
+
 #include <QtWidgets/QWidget>
 
 // A system without a platform file of its own: whatever window system Qt
@@ -44,6 +46,11 @@ bool Platform::repeatsHeldKey(KeyStroke, KeyStroke)
 QStringList Platform::fontSubstitutes(const QString &, const QStringList &freeSubstitutes)
 {
     return freeSubstitutes;
+}
+
+void Platform::announce(QWidget &screen, const QString &text)
+{
+    announceAsNotification(screen, text);
 }
 
 } // namespace kelumo

@@ -1,5 +1,7 @@
 #include "screens/platform/Platform.h"
 
+#include "screens/Accessibility.h"
+
 #include "screens/platform/BuiltInFonts.h"
 
 #include <QtCore/QJsonArray>
@@ -418,6 +420,11 @@ void Platform::runEnded()
     // A page does not end: it is told, and says so in its own words.
     const emscripten::val event = emscripten::val::global("Event").new_(std::string("kelumo-ended"));
     emscripten::val::global("document").call<bool>("dispatchEvent", event);
+}
+
+void Platform::announce(QWidget &screen, const QString &text)
+{
+    announceAsNotification(screen, text);
 }
 
 } // namespace kelumo

@@ -1,5 +1,7 @@
 #include "screens/platform/Platform.h"
 
+#include "screens/Accessibility.h"
+
 #include "screens/platform/BuiltInFonts.h"
 
 #include <QtCore/QSettings>
@@ -82,6 +84,12 @@ QStringList Platform::fontSubstitutes(const QString &family, const QStringList &
     // Neither: the fonts the program carries, the same as on free desktops.
     loadBuiltInFonts();
     return freeSubstitutes;
+}
+
+// Qt's bridge to UI Automation has no announcement of its own.
+void Platform::announce(QWidget &screen, const QString &text)
+{
+    announceAsNotification(screen, text);
 }
 
 } // namespace kelumo

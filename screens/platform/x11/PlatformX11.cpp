@@ -1,8 +1,11 @@
 #include "screens/platform/Platform.h"
 
+#include "screens/Accessibility.h"
+
 #include <QtCore/QAbstractNativeEventFilter>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
+#include <QtGui/QAccessible>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPlatformSurfaceEvent>
 #include <QtGui/QWindow>
@@ -426,6 +429,19 @@ QStringList Platform::fontSubstitutes(const QString &, const QStringList &freeSu
     // Free desktops have the fonts the program asks for (its package
     // depends on them).
     return freeSubstitutes;
+}
+
+// Qt 6.8's bridge to AT-SPI sends announcements as such; earlier bridges
+// drop them, and a screen reader hears a notification appear instead.
+void Platform::announce(QWidget &screen, const QString &text)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QAccessibleAnnouncementEvent event(&screen, text);
+    event.setPoliteness(QAccessible::AnnouncementPoliteness::Polite);
+    QAccessible::updateAccessibility(&event);
+#else
+    announceAsNotification(screen, text);
+#endif
 }
 
 } // namespace kelumo
