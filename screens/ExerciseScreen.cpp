@@ -102,27 +102,15 @@ QString ExerciseScreen::spokenQuestion() const
 }
 
 // The controls that answer carry the question as their description, which a
-// screen reader reads with the control that takes the focus. It is held as
-// their tool tip, which is never shown: a description set as such would be
-// sent to the screen reader as changed at each question, and the bridge of
-// Qt 6.4 sends that change in a form Orca fails on.
+// screen reader reads with the control that takes the focus.
 void ExerciseScreen::describeAnswers()
 {
     const QString question = spokenQuestion();
     const QString home = QString::fromLatin1(m_homeLabel);
     for (QWidget *control : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        if (control->focusPolicy() != Qt::NoFocus && control->objectName() != home) {
-            control->setToolTip(question);
-            control->installEventFilter(this);
-        }
+        if (control->focusPolicy() != Qt::NoFocus && control->objectName() != home)
+            control->setAccessibleDescription(question);
     }
-}
-
-bool ExerciseScreen::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::ToolTip && watched != windowHandle())
-        return true;
-    return Screen::eventFilter(watched, event);
 }
 
 Question ExerciseScreen::drawQuestion()

@@ -60,7 +60,6 @@ protected:
     QString spokenQuestion() const;
     void say(const QString &text);
 
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // Hands a judged answer to the score board and starts the pause.
     void answer(bool right);

@@ -9,7 +9,6 @@
 #include <QtGui/qpa/qplatformintegration.h>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QToolTip>
 
 namespace kelumo::testing {
 namespace {
@@ -135,9 +134,7 @@ TEST_F(ScreenReader, ReadsTheStatementsNumbersApartFromItsWords)
 }
 
 // The controls that answer are described by the question as it is read,
-// anew with each question, without telling the screen reader that the
-// focused control's description changed; the home label is not described.
-// The description never shows as a tool tip.
+// anew with each question; the home label is not described.
 TEST_F(ScreenReader, AnswersAreDescribedByTheQuestion)
 {
     const auto question = [&](ScreenId on) {
@@ -154,11 +151,6 @@ TEST_F(ScreenReader, AnswersAreDescribedByTheQuestion)
     typed->timer1Timer();
     EXPECT_NE(question(ScreenId::Form2), first);
     EXPECT_EQ(of(typed->text1())->text(QAccessible::Description), question(ScreenId::Form2));
-    EXPECT_TRUE(std::none_of(events.begin(), events.end(),
-                             [](const Heard &e) { return e.type == QAccessible::DescriptionChanged; }));
-    QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), typed->text1()->mapToGlobal(QPoint(5, 5)));
-    QCoreApplication::sendEvent(typed->text1(), &hover);
-    EXPECT_FALSE(QToolTip::isVisible());
     click(clickable(ScreenId::Form2, "Label7"));
 
     openFromMenu(ScreenId::Form4, numbersFor(1, 23, 45));

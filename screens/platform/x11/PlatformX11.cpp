@@ -347,6 +347,23 @@ private:
     std::vector<Watched> m_watched;
 };
 
+// Qt's bridge to AT-SPI sends a changed name or description with the
+// object itself where the new text belongs, and Orca, told so about the
+// control it reads, fails to say it (a product-choice button renamed with
+// each question). Those changes are kept from the bridge: the screen reader
+// reads the control anew when it comes to it, and the screens say each new
+// question themselves.
+void passOnAccessibilityUpdate(QAccessibleEvent *event)
+{
+    if (event->type() == QAccessible::NameChanged || event->type() == QAccessible::DescriptionChanged) {
+        if (QAccessibleInterface *changed = event->accessibleInterface(); changed && changed->state().focused)
+            return;
+    }
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(passOnAccessibilityUpdate);
+}
+
 } // namespace
 
 void Platform::chooseWindowSystem()
@@ -361,6 +378,7 @@ void Platform::windowSystemOpened()
 {
     if (xcb_connection_t *x = connection())
         Atoms::ask(x);
+    QAccessible::installUpdateHandler(passOnAccessibilityUpdate);
 }
 
 QString Platform::noWindowSystemLine()
