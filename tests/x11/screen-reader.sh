@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The drill as a pupil who cannot see the screen meets it: Debian's own
+# screen reader, Orca, with speech-dispatcher, on the test's own display
+# (x-session.sh) and on buses of its own, every file of theirs in the
+# test's own folder. No sound device is needed: speech-dispatcher's output
+# module writes each utterance to a file. Orca is never started with
+# --replace, which would end another Orca of the same user: where one runs,
+# this one does not start and the test says so.
+#
+# usage: screen-reader.sh PROGRAM [EMULATOR...]
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/home" "$work/config/speech-dispatcher/modules" "$work/data" "$work/cache" "$work/orca"
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
+# libao's driver that plays nothing, for speech-dispatcher's audio output
+echo default_driver=null >"$HOME/.libao"
+cat >"$work/config/speech-dispatcher/speechd.conf" <<EOF
+LogLevel 5
+LogDir "$work"
+AudioOutputMethod "libao"
+AddModule "file" "sd_generic" "file.conf"
+DefaultModule file
+EOF
+cat >"$work/config/speech-dispatcher/modules/file.conf" <<EOF
+GenericExecuteSynth "printf '%s\\\\n' \'\$DATA\' >> $work/spoken.txt"
+GenericLanguage "en" "en" "utf-8"
+GenericLanguage "ar" "ar" "utf-8"
+AddVoice "en" "MALE1" "en"
+AddVoice "ar" "MALE1" "ar"
+EOF
+# The test's own session bus; the accessibility bus starts on it.
+dbus-run-session -- /usr/bin/python3 "$here/screen-reader.py" "$work" "$@"
