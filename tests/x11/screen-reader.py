@@ -15,6 +15,9 @@ for each answer, also the same verdict twice in a row, and the next question
 after the pause; that Orca failed on nothing; and that repeated Enters each
 counted, with a screen reader's key listeners registered.
 
+Orca speaks in the locale KELUMO_ORCA_LOCALE names (ar_EG, say), made in
+WORK for it alone; in English where it is not set.
+
 usage: screen-reader.py WORK PROGRAM [ARG...]
 """
 
@@ -220,7 +223,7 @@ class Walk:
                  "a control of %s with the focus and the question" % form)
         question = focused().get_description()
         self.speech.wait(question, "the question when %s opens" % form)
-        self.note("%s opens" % form, question)
+        self.note("%s opens" % form, self.speech.new().strip())
         return question
 
     def verdict(self, form, expected, answer_keys):
@@ -281,6 +284,15 @@ class Walk:
 
 def main():
     env = dict(os.environ)
+    locale = os.environ.get("KELUMO_ORCA_LOCALE")
+    if locale:
+        made = os.path.join(work, "locale")
+        os.makedirs(made, exist_ok=True)
+        subprocess.run(["localedef", "-i", locale, "-f", "UTF-8", os.path.join(made, locale + ".UTF-8")],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        env.update(LOCPATH=made, LANG=locale + ".UTF-8", LANGUAGE=locale.split("_")[0])
+    else:
+        env.update(LANG="C.UTF-8", LANGUAGE="en")
     subprocess.Popen(["speech-dispatcher", "-s", "-t", "0", "-C", os.path.join(work, "config", "speech-dispatcher"),
                       "-L", work, "-l", "5"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     others = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True, text=True)
