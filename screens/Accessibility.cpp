@@ -159,7 +159,8 @@ void announce(QWidget &screen, const QString &text)
 
 void announceAsNotification(QWidget &screen, const QString &text)
 {
-    auto *line = screen.findChild<Announcement *>(QLatin1String(Announcement::kName), Qt::FindDirectChildrenOnly);
+    auto *line = dynamic_cast<Announcement *>(
+        screen.findChild<QWidget *>(QLatin1String(Announcement::kName), Qt::FindDirectChildrenOnly));
     if (!line)
         line = new Announcement(&screen);
     line->hide();
