@@ -4,6 +4,8 @@
 
 #include <QtCore/QMimeData>
 #include <QtGui/QCursor>
+#include <QtGui/QImage>
+#include <QtGui/QScreen>
 #include <QtGui/QDrag>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
@@ -632,6 +634,10 @@ TEST_F(OnX11, HeldEnterIsOneAnswer)
 // The drill by the keyboard alone, through the X server as the pupil's
 // hand makes the keys: from the menu to the true-or-false exercise, an
 // answer, home, and the exit.
+// The whole drill by XTest keys alone, as a pupil who cannot hold a mouse
+// goes through it: each exercise from its menu entry, a right and a wrong
+// answer in each (the pause's end through its timer's own slot), home, and
+// the exit.
 TEST_F(OnX11, KeyboardAloneWalksTheDrill)
 {
     FakeInput input;
@@ -657,38 +663,126 @@ TEST_F(OnX11, KeyboardAloneWalksTheDrill)
         input.keyDown(code).keyUp(code);
         return code != 0 && input.done() && QTest::qWaitFor([&] { return spy.releases > before; }, patience());
     };
+    const auto typed = [&](const std::string &text) {
+        return std::all_of(text.begin(), text.end(), [&](char c) { return key(static_cast<xcb_keysym_t>(c)); });
+    };
     const auto focusedName = [](const Screen *on) {
         return on->focusWidget() ? on->focusWidget()->objectName() : QString();
     };
     // Tab until the control named has the focus, as a pupil looks for it.
-    const auto tabTo = [&](const Screen *on, const char *name) {
-        for (int tabs = 0; tabs < 6 && focusedName(on) != QLatin1String(name); ++tabs) {
+    const auto tabTo = [&](const Screen *on, const QString &name) {
+        for (int tabs = 0; tabs < 6 && focusedName(on) != name; ++tabs) {
             if (!key(0xff09))
                 return false;
         }
-        return focusedName(on) == QLatin1String(name);
+        return focusedName(on) == name;
     };
     constexpr xcb_keysym_t kReturn = 0xff0d, kSpace = 0x0020;
+    const auto opened = [&](ScreenId id) {
+        return QTest::qWaitFor([&] { return screen(id) && hasKeyboard(*screen(id)); }, patience());
+    };
+    const auto answers = [](const ExerciseScreen *on) {
+        return std::pair(on->scoreBoard().rightAnswers(), on->scoreBoard().wrongAnswers());
+    };
+    const auto home = [&](ExerciseScreen *from, const char *label) {
+        ASSERT_TRUE(tabTo(from, QString::fromLatin1(label))) << "Tab never reached the home label";
+        ASSERT_TRUE(key(kReturn));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(*menu()); }, patience())) << "home never came back";
+        EXPECT_FALSE(from->isVisible());
+    };
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(*menu()); }, patience())) << "the menu never had the keyboard";
-    ASSERT_TRUE(tabTo(menu(), "Label4")) << "Tab never reached the true-or-false entry";
-    ASSERT_TRUE(key(kReturn));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen(ScreenId::Form3) && hasKeyboard(*screen(ScreenId::Form3)); },
-                                patience()))
-        << "Enter on the entry opened no exercise with the keyboard";
-    ExerciseScreen *trueOrFalse = exercise(ScreenId::Form3);
-    ASSERT_TRUE(tabTo(trueOrFalse, "Label8")) << "Tab never reached the false label";
-    ASSERT_TRUE(key(kSpace));
-    EXPECT_EQ(trueOrFalse->scoreBoard().rightAnswers() + trueOrFalse->scoreBoard().wrongAnswers(), 1u);
-    EXPECT_TRUE(trueOrFalse->label("Label3")->isVisible()) << "no verdict";
+    ASSERT_EQ(focusedName(menu()), QStringLiteral("Label2")) << "the menu opens on its first entry";
 
-    ASSERT_TRUE(tabTo(trueOrFalse, "Label11")) << "Tab never reached the home label";
+    // The typed answer: the product and Enter, then a wrong one.
     ASSERT_TRUE(key(kReturn));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(*menu()); }, patience())) << "home never came back";
-    EXPECT_FALSE(trueOrFalse->isVisible());
-    ASSERT_TRUE(tabTo(menu(), "Label7")) << "Tab never reached the exit label";
+    ASSERT_TRUE(opened(ScreenId::Form2)) << "Enter on the first entry opened no exercise with the keyboard";
+    ExerciseScreen *typedAnswer = exercise(ScreenId::Form2);
+    ASSERT_EQ(focusedName(typedAnswer), QStringLiteral("Text1"));
+    ASSERT_TRUE(typed(typedAnswer->question().product().toText()));
+    ASSERT_TRUE(key(kReturn));
+    EXPECT_EQ(answers(typedAnswer), std::pair(1u, 0u));
+    typedAnswer->timer1Timer();
+    ASSERT_TRUE(typed(typedAnswer->question().product().toText() + "1"));
+    ASSERT_TRUE(key(kReturn));
+    EXPECT_EQ(answers(typedAnswer), std::pair(1u, 1u));
+    typedAnswer->timer1Timer();
+    ASSERT_NO_FATAL_FAILURE(home(typedAnswer, "Label7"));
+
+    // The product choice: the arrows to the button of the product, Space;
+    // then Tab to another, Enter.
+    ASSERT_TRUE(tabTo(menu(), QStringLiteral("Label3"))) << "Tab never reached the product-choice entry";
+    ASSERT_TRUE(key(kReturn));
+    ASSERT_TRUE(opened(ScreenId::Form4));
+    auto *choice = screens.form<Form4>(ScreenId::Form4);
+    const auto offering = [&](bool product) {
+        for (int i = 0; i < 3; ++i) {
+            if ((choice->command(i)->text() == QString::fromStdString(choice->question().product().toText())) == product)
+                return choice->command(i)->objectName();
+        }
+        return QString();
+    };
+    ASSERT_EQ(focusedName(choice), QStringLiteral("Command1"));
+    for (int arrows = 0; arrows < 3 && focusedName(choice) != offering(true); ++arrows)
+        ASSERT_TRUE(key(0xff51)); // Left
+    ASSERT_EQ(focusedName(choice), offering(true)) << "the arrows never reached the product's button";
+    ASSERT_TRUE(key(kSpace));
+    EXPECT_EQ(answers(choice), std::pair(1u, 0u));
+    choice->timer1Timer();
+    ASSERT_TRUE(tabTo(choice, offering(false)));
+    ASSERT_TRUE(key(kReturn));
+    EXPECT_EQ(answers(choice), std::pair(1u, 1u));
+    choice->timer1Timer();
+    ASSERT_NO_FATAL_FAILURE(home(choice, "Label7"));
+
+    // True or false: the label that judges the statement right, then the other.
+    ASSERT_TRUE(tabTo(menu(), QStringLiteral("Label4"))) << "Tab never reached the true-or-false entry";
+    ASSERT_TRUE(key(kReturn));
+    ASSERT_TRUE(opened(ScreenId::Form3));
+    auto *trueOrFalse = screens.form<Form3>(ScreenId::Form3);
+    const auto judging = [&](bool right) {
+        return QString::fromLatin1((trueOrFalse->truthMarker() == 't') == right ? "Label7" : "Label8");
+    };
+    ASSERT_TRUE(tabTo(trueOrFalse, judging(true)));
+    ASSERT_TRUE(key(kSpace));
+    EXPECT_EQ(answers(trueOrFalse), std::pair(1u, 0u));
+    EXPECT_TRUE(trueOrFalse->label("Label3")->isVisible()) << "no verdict";
+    trueOrFalse->timer1Timer();
+    ASSERT_TRUE(tabTo(trueOrFalse, judging(false)));
+    ASSERT_TRUE(key(kReturn));
+    EXPECT_EQ(answers(trueOrFalse), std::pair(1u, 1u));
+    trueOrFalse->timer1Timer();
+    ASSERT_NO_FATAL_FAILURE(home(trueOrFalse, "Label11"));
+
+    ASSERT_TRUE(tabTo(menu(), QStringLiteral("Label7"))) << "Tab never reached the exit label";
     ASSERT_TRUE(key(kReturn));
     EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, patience())) << "Enter on the exit did not end it";
+}
+
+// The focus shows on the screen as the X server has it after a key, and
+// not after a click: the menu looks as it first did once clicked beside
+// its entries.
+TEST_F(OnX11, FocusShowsAfterAKeyAndNotAfterAClick)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(*menu()); }, patience())) << "the menu never had the keyboard";
+    FakeInput input;
+    ASSERT_TRUE(input.usable()) << "the X server has no XTest";
+    const auto shown = [&] {
+        EXPECT_TRUE(input.done());
+        QCoreApplication::processEvents();
+        return menu()->screen()->grabWindow(menu()->winId()).toImage();
+    };
+    const QImage first = shown();
+    const xcb_keycode_t tab = input.keycodeOf(0xff09);
+    input.keyDown(tab).keyUp(tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu()->focusWidget()->objectName() == QLatin1String("Label3"); }, patience()));
+    const QImage afterKey = shown();
+    EXPECT_NE(afterKey, first) << "the focused entry does not show after Tab";
+    ASSERT_NO_FATAL_FAILURE(clickAt(menu()->mapToGlobal(QPoint(20, menu()->height() / 2)), 1, 0, menu()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == first; }, patience()))
+        << "the menu does not look as before after a click";
+    input.keyDown(tab).keyUp(tab);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() != first; }, patience())) << "the focus does not show after a key";
 }
 
 // A right click on the answer box opens Qt's menu for it, in Arabic and
