@@ -293,11 +293,13 @@ def main():
         env.update(LOCPATH=made, LANG=locale + ".UTF-8", LANGUAGE=locale.split("_")[0])
     else:
         env.update(LANG="C.UTF-8", LANGUAGE="en")
-    subprocess.Popen(["speech-dispatcher", "-s", "-t", "0", "-C", os.path.join(work, "config", "speech-dispatcher"),
-                      "-L", work, "-l", "5"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     others = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True, text=True)
     check(others.returncode != 0, "another Orca of this user runs (%s); the test leaves it alone and does not run"
           % others.stdout.split())
+    # In a locale of UTF-8, which its output module writes the texts in
+    subprocess.Popen(["speech-dispatcher", "-s", "-t", "0", "-C", os.path.join(work, "config", "speech-dispatcher"),
+                      "-L", work, "-l", "5"], env=dict(env, LC_ALL="C.UTF-8"),
+                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     orca = subprocess.Popen(["orca", "-u", os.path.join(work, "orca"), "--debug-file", os.path.join(work, "orca.log")],
                             env=env, stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "orca.err"), "w"))
     speech = Speech()
@@ -393,6 +395,11 @@ if __name__ == "__main__":
         main()
     except Failure as failure:
         print("screen reader: %s" % failure, file=sys.stderr)
+        try:
+            with open(os.path.join(work, "orca.log"), encoding="utf-8", errors="replace") as f:
+                print("The end of Orca's log:\n" + "".join(f.readlines()[-60:]), file=sys.stderr)
+        except FileNotFoundError:
+            pass
         try:
             with open(spoken_file, encoding="utf-8") as f:
                 print("Orca said:\n" + f.read(), file=sys.stderr)
