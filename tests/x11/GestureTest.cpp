@@ -755,7 +755,10 @@ TEST_F(OnX11, KeyboardAloneWalksTheDrill)
     ASSERT_NO_FATAL_FAILURE(home(trueOrFalse, "Label11"));
 
     ASSERT_TRUE(tabTo(menu(), QStringLiteral("Label7"))) << "Tab never reached the exit label";
-    ASSERT_TRUE(key(kReturn));
+    // Enter acts on its press: its release may find no window left to go to.
+    const xcb_keycode_t enter = input.keycodeOf(kReturn);
+    input.keyDown(enter).keyUp(enter);
+    ASSERT_TRUE(input.done());
     EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, patience())) << "Enter on the exit did not end it";
 }
 

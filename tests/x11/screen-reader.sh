@@ -25,6 +25,7 @@ DefaultModule file
 EOF
 cat >"$work/config/speech-dispatcher/modules/file.conf" <<EOF
 GenericExecuteSynth "printf '%s\\\\n' \'\$DATA\' >> $work/spoken.txt"
+GenericDefaultCharset "utf-8"
 GenericLanguage "en" "en" "utf-8"
 GenericLanguage "ar" "ar" "utf-8"
 AddVoice "en" "MALE1" "en"

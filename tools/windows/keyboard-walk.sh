@@ -3,9 +3,12 @@
 # made through the server as a pupil's hand makes it: from the menu, Enter
 # on its first entry (the focus lands on the first control of a screen as
 # it opens); in the decimal point exercise "0" and Enter, a verdict; Tab to
-# the home label and Enter; Down twice to the true-or-false entry and
-# Enter; Enter on its true label, a verdict; Tab twice to the home label
-# and Enter; Tab to the exit and Enter: the program ends with status 0.
+# the home label and Enter; Down to the product-choice entry and Enter;
+# Space on its first button, a verdict; Tab three times to the home label
+# and Enter; Down to the true-or-false entry (the menu's keyboard is where
+# the pupil left it) and Enter; Enter on its true label, a verdict; Tab
+# twice to the home label and Enter; Tab to the exit and Enter: the program
+# ends with status 0.
 # Each screen is told by its window title; each verdict by its feedback
 # line. Screenshots land in WORK_DIR.
 #
@@ -27,8 +30,8 @@ titled() {
 }
 
 # The feedback line of an exercise, X Y W H from the window's corner: below
-# the answer box on the decimal point exercise, below the true and false
-# labels on the other.
+# the answer box on the decimal point exercise, below the buttons or the
+# true and false labels on the others.
 typed_feedback=(0 400 800 80)
 statement_feedback=(0 408 800 57)
 feedback_colour=FFC080
@@ -47,6 +50,7 @@ program_ended() {
 
 menu=Kelumo
 typed="اكتب العلامة العشرية لناتج الضرب"
+choice="اختر ناتج الضرب الصحيح"
 statement="اختر علامة صح و علامة خطأ"
 
 "$wine" "$program" >"$work/walk.log" 2>&1 &
@@ -66,8 +70,15 @@ wait_until 5 "a verdict on the typed 0" feedback_in "${typed_feedback[@]}"
 xdotool key Tab Return
 wait_until 5 "Tab and Enter to take the pupil home" menu_shown
 
-xdotool key Down Down Return
-wait_until 5 "Down, Down and Enter to open the true-or-false exercise" titled "$statement"
+xdotool key Down Return
+wait_until 5 "Down and Enter to open the product-choice exercise" titled "$choice"
+xdotool key space
+wait_until 5 "a verdict on Space at the first button" feedback_in "${statement_feedback[@]}"
+xdotool key Tab Tab Tab Return
+wait_until 5 "Tab three times and Enter to take the pupil home" menu_shown
+
+xdotool key Down Return
+wait_until 5 "Down and Enter to open the true-or-false exercise" titled "$statement"
 xdotool key Return
 wait_until 5 "a verdict on Enter at the true label" feedback_in "${statement_feedback[@]}"
 xdotool key Tab Tab Return
@@ -79,4 +90,4 @@ status=0
 wait "$program_pid" || status=$?
 program_pid=
 [ "$status" -eq 0 ] || die "the program ended with exit status $status"
-echo "keyboard-walk: the menu, both exercises with a verdict each, home twice and the exit, by keys alone"
+echo "keyboard-walk: the menu, the three exercises with a verdict each, home three times and the exit, by keys alone"
