@@ -3,7 +3,8 @@
 # screen reader, Orca, with speech-dispatcher, on the test's own display
 # (x-session.sh) and on buses of its own, every file of theirs in the
 # test's own folder. No sound device is needed: speech-dispatcher's output
-# module writes each utterance to a file. Orca is never started with
+# module writes each utterance to a file, in UTF-8 for each language Orca
+# may name (Debian 13's names "c" in the C locale). Orca is never started with
 # --replace, which would end another Orca of the same user: where one runs,
 # this one does not start and the test says so.
 #
@@ -28,8 +29,10 @@ GenericExecuteSynth "printf '%s\\\\n' \'\$DATA\' >> $work/spoken.txt"
 GenericDefaultCharset "utf-8"
 GenericLanguage "en" "en" "utf-8"
 GenericLanguage "ar" "ar" "utf-8"
+GenericLanguage "c" "en" "utf-8"
 AddVoice "en" "MALE1" "en"
 AddVoice "ar" "MALE1" "ar"
+AddVoice "c" "MALE1" "en"
 EOF
 # The test's own session bus; the accessibility bus starts on it.
 dbus-run-session -- /usr/bin/python3 "$here/screen-reader.py" "$work" "$@"
