@@ -347,16 +347,21 @@ private:
     std::vector<Watched> m_watched;
 };
 
-// Qt's bridge to AT-SPI sends a changed name or description with the
-// object itself where the new text belongs, and Orca, told so about the
-// control it reads, fails to say it (a product-choice button renamed with
-// each question). Those changes are kept from the bridge: the screen reader
-// reads the control anew when it comes to it, and the screens say each new
-// question themselves.
+// Changes of name and description that a screen reader would take amiss
+// are kept from Qt's bridge to AT-SPI:
+// - on the focused control: Qt 6.4's bridge sends them with the object
+//   itself where the new text belongs, and Orca fails to say it (a
+//   product-choice button renamed with each question). Orca reads the
+//   control anew when it comes to it, and the screens say each new
+//   question themselves.
+// - on a screen not yet shown: Orca takes them in after the focus has come
+//   to the screen, and reads the focused control again without its
+//   description (Qt 6.8).
 void passOnAccessibilityUpdate(QAccessibleEvent *event)
 {
     if (event->type() == QAccessible::NameChanged || event->type() == QAccessible::DescriptionChanged) {
-        if (QAccessibleInterface *changed = event->accessibleInterface(); changed && changed->state().focused)
+        if (QAccessibleInterface *changed = event->accessibleInterface();
+            changed && (changed->state().focused || changed->state().invisible))
             return;
     }
     QAccessible::installUpdateHandler(nullptr);
