@@ -139,9 +139,38 @@ class Listener:
                     and words.strip() in e[3])]
 
 
+ORCA = None
+
+
+def orca_busy_time():
+    with open("/proc/%d/stat" % ORCA.pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+
+def settle():
+    """Waits until Orca has done with what came before, as a pupil who
+    listens does. Qt gives a screen reader 100 ms to look at each key before
+    the program takes it; Orca, busy with its log of everything, may take
+    longer, and would then take the key for one made where its effect
+    already is, and say nothing of it."""
+    if ORCA is None or ORCA.poll() is not None:
+        return
+    quiet, last = 0, orca_busy_time()
+    end = time.time() + 1.5
+    while quiet < 4 and time.time() < end:
+        time.sleep(0.05)
+        pump()
+        now = orca_busy_time()
+        quiet = quiet + 1 if now == last else 0
+        last = now
+
+
 def xdotool(*arguments):
-    """Keys through XTest. The listener's events are handled meanwhile: a
-    screen reader's listener that does not answer holds up every key."""
+    """Keys through XTest, once Orca is quiet. The listener's events are
+    handled meanwhile: a screen reader's listener that does not answer
+    holds up every key."""
+    settle()
     sender = subprocess.Popen(["xdotool", *arguments])
     wait_for(lambda: sender.poll() is not None, "xdotool %s" % " ".join(arguments))
     check(sender.returncode == 0, "xdotool %s failed" % " ".join(arguments))
@@ -300,7 +329,8 @@ def main():
     subprocess.Popen(["speech-dispatcher", "-s", "-t", "0", "-C", os.path.join(work, "config", "speech-dispatcher"),
                       "-L", work, "-l", "5"], env=dict(env, LC_ALL="C.UTF-8"),
                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    orca = subprocess.Popen(["orca", "-u", os.path.join(work, "orca"), "--debug-file", os.path.join(work, "orca.log")],
+    global ORCA
+    orca = ORCA = subprocess.Popen(["orca", "-u", os.path.join(work, "orca"), "--debug-file", os.path.join(work, "orca.log")],
                             env=env, stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "orca.err"), "w"))
     speech = Speech()
     wait_for(lambda: speech.text().strip(), "Orca's first words", 30)
