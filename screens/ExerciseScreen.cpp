@@ -77,6 +77,21 @@ void ExerciseScreen::load()
     showQuestion();
     describeAnswers();
     m_score->countQuestion();
+    m_sayQuestionWhenActive = true;
+}
+
+// The screen says its first question once it is the active window and
+// everything that tells of it is out: a screen reader reads the focused
+// control with its description as the window comes, but may miss it when
+// a key opened the window (Orca 48 takes the key in after the window came,
+// and the focus for one it had already).
+void ExerciseScreen::changeEvent(QEvent *event)
+{
+    Screen::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_sayQuestionWhenActive) {
+        m_sayQuestionWhenActive = false;
+        QTimer::singleShot(0, this, [this] { say(spokenQuestion()); });
+    }
 }
 
 void ExerciseScreen::timer1Timer()

@@ -39,8 +39,9 @@ public:
 
 signals:
     void homeRequested();
-    // A line was said to the pupil's screen reader: the verdict with the
-    // grade after each answer, the next question after the pause.
+    // A line was said to the pupil's screen reader: the question when the
+    // screen first becomes the active window, the verdict with the grade
+    // after each answer, the next question after the pause.
     void announced(const QString &text);
 
 protected:
@@ -60,6 +61,8 @@ protected:
     QString spokenQuestion() const;
     void say(const QString &text);
 
+    void changeEvent(QEvent *event) override;
+
 
     // Hands a judged answer to the score board and starts the pause.
     void answer(bool right);
@@ -76,6 +79,7 @@ private:
     std::unique_ptr<LabelText> m_feedback, m_rightCounter, m_wrongCounter, m_questionCounter, m_grade;
     std::unique_ptr<TimerPause> m_pause;
     std::unique_ptr<ScoreBoard> m_score;
+    bool m_sayQuestionWhenActive = false;
 };
 
 } // namespace kelumo

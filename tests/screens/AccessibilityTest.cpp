@@ -3,6 +3,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 #include <QtGui/QAccessible>
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/qpa/qplatformaccessibility.h>
@@ -187,28 +188,38 @@ TEST_F(ScreenReader, PressesClickableLabelsWithoutTheMouse)
     EXPECT_EQ(finished.count(), 1);
 }
 
-// After each answer the screen says the verdict with the grade, once, also
-// the same line twice; after the pause, the next question.
-TEST_F(ScreenReader, HearsEachVerdictWithItsGradeAndTheNextQuestion)
+// The screen says its question once it is active, then after each answer
+// the verdict with the grade, once, also the same line twice; after the
+// pause, the next question.
+TEST_F(ScreenReader, HearsTheQuestionEachVerdictWithItsGradeAndTheNextQuestion)
 {
     openFromMenu(ScreenId::Form2, numbersFor(1, 23, 45));
     auto *form = screens.form<Form2>(ScreenId::Form2);
     QSignalSpy said(form, &ExerciseScreen::announced);
+    const auto question = [&] {
+        return of(form->label("Label1"))->text(QAccessible::Name) + QLatin1Char(' ')
+            + of(form->label("Label2"))->text(QAccessible::Name);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return said.count() == 1; }, 2000)) << "the question is said as the screen opens";
+    EXPECT_EQ(said.at(0).at(0).toString(), question());
+    EXPECT_TRUE(said.at(0).at(0).toString().contains(QStringLiteral("23×45")));
+
     form->text1()->setText(QStringLiteral("1"));
     press(form, Qt::Key_Return);
     const QString wrong = qs("أخطأت الاجابة الصحيحة هي  1.035") + QLatin1Char('\n') + form->label("Label9")->text();
-    ASSERT_EQ(said.count(), 1);
-    EXPECT_EQ(said.at(0).at(0).toString(), wrong);
-    press(form, Qt::Key_Return);
-    ASSERT_EQ(said.count(), 2) << "each answer is said, also during the pause";
+    ASSERT_EQ(said.count(), 2);
     EXPECT_EQ(said.at(1).at(0).toString(), wrong);
+    press(form, Qt::Key_Return);
+    ASSERT_EQ(said.count(), 3) << "each answer is said, also during the pause";
+    EXPECT_EQ(said.at(2).at(0).toString(), wrong);
 
     random.push(numbersFor(1, 12, 34));
     form->timer1Timer();
-    ASSERT_EQ(said.count(), 3);
-    EXPECT_EQ(said.at(2).at(0).toString(), of(form->label("Label1"))->text(QAccessible::Name) + QLatin1Char(' ')
-                                              + of(form->label("Label2"))->text(QAccessible::Name));
-    EXPECT_TRUE(said.at(2).at(0).toString().contains(QStringLiteral("12×34")));
+    ASSERT_EQ(said.count(), 4);
+    EXPECT_EQ(said.at(3).at(0).toString(), question());
+    EXPECT_TRUE(said.at(3).at(0).toString().contains(QStringLiteral("12×34")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(said.count(), 4) << "the question when the screen opens is said once";
 }
 
 // The feedback line is in the screen's tree only while it shows, and the
