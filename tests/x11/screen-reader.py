@@ -85,23 +85,28 @@ def last_equation(text):
     return found[-1]
 
 
-# What Orca said, as the output module wrote it
+# What Orca said, as the output module wrote it: read as bytes, since the
+# module may be in the middle of a character
 class Speech:
     def __init__(self):
         self.mark()
 
-    def text(self):
+    @staticmethod
+    def written():
         try:
-            with open(spoken_file, encoding="utf-8") as f:
+            with open(spoken_file, "rb") as f:
                 return f.read()
         except FileNotFoundError:
-            return ""
+            return b""
+
+    def text(self):
+        return self.written().decode("utf-8", "replace")
 
     def mark(self):
-        self.since = len(self.text())
+        self.since = len(self.written())
 
     def new(self):
-        return self.text()[self.since:]
+        return self.written()[self.since:].decode("utf-8", "replace")
 
     def wait(self, words, what, seconds=10):
         wait_for(lambda: words in self.new(), "Orca to say %s (%r); it said %r" % (what, words, self.new()),
