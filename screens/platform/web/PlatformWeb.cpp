@@ -296,31 +296,21 @@ EM_JS(void, kelumo_mirror_make, (), {
     });
     const state = Module.kelumoMirror = { root: root, regions: regions, said: 1, nodes: new Map() };
     const field = Module.kelumoField.field;
-    const canvas = Module.kelumoField.canvas;
     field.id = "kelumo-field";
     field.setAttribute("aria-hidden", "true");
-    const handOver = (node) => {
-        Module.kelumoMirrorFocus(node.id);
-        if (document.activeElement === node)
-            canvas.focus({ preventScroll: true });
-    };
     state.make = (role, id) => {
-        let node;
-        if (role === "button") {
-            node = document.createElement("button");
-            node.type = "button";
-            node.addEventListener("click", (e) => {
-                e.preventDefault();
-                Module.kelumoMirrorPress(node.id);
-            });
-        } else {
-            node = document.createElement("p");
-        }
-        if (role === "button")
-            node.tabIndex = -1;
-        node.addEventListener("focus", () => handOver(node));
+        const node = document.createElement(role === "button" ? "button" : "p");
         node.id = id;
         node.style.margin = "0";
+        if (role === "button") {
+            node.type = "button";
+            node.tabIndex = -1;
+            node.addEventListener("click", (e) => {
+                e.preventDefault();
+                Module.kelumoMirrorPress(id);
+            });
+            node.addEventListener("focus", () => Module.kelumoMirrorFocus(id));
+        }
         return node;
     };
     // The answer box's node is the page's field, where the box's text goes.
@@ -417,10 +407,13 @@ EM_JS(void, kelumo_mirror_say, (const char *text), {
     state.regions[state.said].textContent = UTF8ToString(text);
 });
 
-EM_JS(void, kelumo_mirror_focus_canvas, (), {
+// The page's focus back where the program keeps it: on the field while it
+// lies over the box, on the canvas otherwise.
+EM_JS(void, kelumo_mirror_focus_back, (), {
     const state = Module.kelumoField;
-    if (!state.placed && document.activeElement !== state.canvas)
-        state.canvas.focus({ preventScroll: true });
+    const keeper = state.placed ? state.field : state.canvas;
+    if (document.activeElement !== keeper)
+        keeper.focus({ preventScroll: true });
 });
 
 // While a one-line box has the keyboard in the active screen, the page's
@@ -554,11 +547,11 @@ public:
     static void focus(const std::string &id)
     {
         QWidget *control = controlOf(id);
-        if (!control || control->focusPolicy() == Qt::NoFocus || !control->isVisible())
-            return;
-        control->activateWindow();
-        control->setFocus(Qt::OtherFocusReason);
-        kelumo_mirror_focus_canvas();
+        if (control && control->focusPolicy() != Qt::NoFocus && control->isVisible()) {
+            control->activateWindow();
+            control->setFocus(Qt::OtherFocusReason);
+        }
+        kelumo_mirror_focus_back();
     }
 
 private:
