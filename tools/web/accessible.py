@@ -205,24 +205,25 @@ class AccessibilityTree:
         self.press(self.nodes(), self.session.texts("Form2")["Label7"])
 
 
-def firefox_tree(session):
-    """Firefox's accessibility tree, as WebDriver BiDi's accessibility
-    locator finds nodes in it (firefox.mjs; each search takes a third of a
-    second): on the menu its four entries' nodes are its buttons; the
-    exercise opened by a press on a node; in it the page's field is the one
-    text field named by the box's name; home by a press on a node."""
+def engine_tree(session):
+    """Firefox's or WebKit's accessibility tree, as their drivers search it
+    (browsers.py, accessible()): on the menu its four entries' nodes are its
+    buttons; the exercise opened by a press on a node; in it the page's field
+    is the one text field named by the box's name; home by a press on a
+    node."""
     browser = session.browser
     session.wait_active("Form5")
     entries = ["kelumo-Form5-" + name for name in PRESSABLE["Form5"]]
     found = None
     deadline = time.monotonic() + 3
     while found != entries and time.monotonic() < deadline:
-        found = sorted(browser.call("accessible", role="button"))
-    check(found == entries, "Firefox's tree has the buttons %s on the menu, not %s" % (found, entries))
+        found = sorted(browser.accessible("button"))
+    check(found == entries, "%s's tree has the buttons %s on the menu, not %s" % (browser.name, found, entries))
     browser.evaluate("document.getElementById('kelumo-Form5-Label2').click()")
     session.wait_screen("Form2")
-    boxes = browser.call("accessible", role="textbox", name="ناتج الضرب")
-    check(boxes == ["kelumo-field"], "Firefox's tree has the answer boxes %s, not the page's field" % boxes)
+    boxes = browser.accessible("textbox", "ناتج الضرب")
+    check(boxes == ["kelumo-field"], "%s's tree has the answer boxes %s, not the page's field" % (browser.name, boxes))
     browser.evaluate("document.getElementById('kelumo-Form2-Label7').click()")
     session.wait_screen("Form5")
-    return "in Firefox's accessibility tree the menu's entries as buttons and the answer box, pressed through it"
+    return ("in %s's accessibility tree the menu's entries as buttons and the answer box, pressed through it"
+            % browser.name)

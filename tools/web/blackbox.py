@@ -25,7 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browsers import ENGINES, HEIGHT, WIDTH, Chromium, Failure  # noqa: E402
 from serve import Server  # noqa: E402
 import devices  # noqa: E402
-from accessible import AccessibilityTree, firefox_tree  # noqa: E402
+from accessible import AccessibilityTree, engine_tree  # noqa: E402
 from texts import ENDED, RIGHT, WRONG, check, equation, product_text  # noqa: E402
 
 PAGE = (0x33, 0x33, 0x33)
@@ -398,8 +398,8 @@ def session_in(browser, site, url, pictures):
         yield session.splash_and_menu()
     tree = AccessibilityTree(session) if browser.name == "Chromium" else None
     yield session.decimal_point(tree)
-    if browser.name == "Firefox":
-        yield firefox_tree(session)
+    if browser.name != "Chromium":
+        yield engine_tree(session)
     session.product_choice(tree)
     session.true_or_false()
     yield "each menu entry opened its exercise, a right answer judged in each"
