@@ -1,8 +1,9 @@
-"""What assistive technology finds of the program in Chromium: its
-accessibility tree over the DevTools protocol (Accessibility.getFullAXTree),
-the screen's texts, buttons and answer box in it, the lines said in the
-page's live regions, and presses given through it as a screen reader gives
-them (a click on the node's element)."""
+"""What assistive technology finds of the program in the browser's
+accessibility tree. In Chromium, the whole tree over the DevTools protocol
+(Accessibility.getFullAXTree): the screen's texts, buttons and answer box in
+it, the lines said in the page's live regions, and presses given through it
+as a screen reader gives them (a click on the node's element). In Firefox
+and WebKitGTK, the nodes their drivers find in theirs (engine_tree)."""
 
 import time
 
@@ -32,9 +33,6 @@ class Node:
         self.ignored = raw.get("ignored", False)
         self.children = raw.get("childIds", [])
         self.properties = {p["name"]: p["value"] for p in raw.get("properties", [])}
-
-    def __repr__(self):
-        return "%s %r" % (self.role, self.name)
 
 
 class AccessibilityTree:
