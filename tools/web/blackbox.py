@@ -25,6 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browsers import ENGINES, HEIGHT, WIDTH, Chromium, Failure  # noqa: E402
 from serve import Server  # noqa: E402
 import devices  # noqa: E402
+from accessible import AccessibilityTree, engine_tree  # noqa: E402
 from texts import ENDED, RIGHT, WRONG, check, equation, product_text  # noqa: E402
 
 PAGE = (0x33, 0x33, 0x33)
@@ -215,8 +216,15 @@ class Session:
             time.sleep(0.02)
         raise Failure("%s: %s; the texts: %s" % (name, what, self.texts(name)))
 
-    def decimal_point(self):
-        self.open_from_menu("Label2", "Form2")
+    # TREE, in Chromium, reads the accessibility tree on the way: the menu
+    # and the exercise in it, the verdicts and the next question said, and
+    # the exercise opened and left through it.
+    def decimal_point(self, tree=None):
+        if tree:
+            outlines = [tree.menu()]
+            self.wait_screen("Form2")
+        else:
+            self.open_from_menu("Label2", "Form2")
         image = self.browser.screenshot()
         self.save(image, "web-decimal-point.png")
         self.check_window_place(image, WINDOW, (0, 0, 0), "Form2")
@@ -224,6 +232,8 @@ class Session:
         a, b, _ = equation(texts["Label2"])
         right = product_text(a, b)
         check(texts["Label3"] is None, "the feedback line shows before an answer")
+        if tree:
+            outlines.append(tree.exercise())
         self.wait_active("Form2")
         self.browser.type_text(right)
         typed = self.wait_texts("Form2", lambda t: t["Text1"] == right, 3, "the typed answer is not in the box")
@@ -233,6 +243,8 @@ class Session:
         check(texts["Label3"] == RIGHT, "the right answer %s was judged %r" % (right, texts["Label3"]))
         check(texts["Label4"] == "عدد الاجابات الصحيحة :  1", "right counter: %r" % texts["Label4"])
         check(texts["Label9"] == "ممتاز", "grade: %r" % texts["Label9"])
+        if tree:
+            tree.wait_said(texts["Label3"] + "\n" + texts["Label9"], "the right answer's verdict")
         self.save(self.browser.screenshot(), "web-decimal-point-right.png")
         question = texts["Label2"]
         texts = self.wait_texts("Form2", lambda t: t["Label3"] is None and t["Text1"] == "", 5,
@@ -240,6 +252,9 @@ class Session:
         pause = self.now() - answered
         check(2450 <= pause <= 4000, "the next question came %.0f ms after the answer, not 2500" % pause)
         check(texts["Label6"] == "عدد الأسئلة :  2", "question counter: %r" % texts["Label6"])
+        if tree:
+            tree.wait_said(texts["Label1"] + " " + texts["Label2"], "the next question")
+            tree.exercise()
         del question, typed
         a, b, _ = equation(texts["Label2"])
         right = product_text(a, b)
@@ -251,12 +266,24 @@ class Session:
         check(texts["Label3"] == WRONG + right, "the wrong answer was judged %r" % texts["Label3"])
         check(texts["Label5"] == "عدد الاجابات الخاطئة :  1", "wrong counter: %r" % texts["Label5"])
         check(texts["Label9"] == "تدرب أكثر", "grade after one of two: %r" % texts["Label9"])
-        self.home("Form2")
-        return "typed answers judged right and wrong, the next question %.0f ms later" % pause
+        if not tree:
+            self.home("Form2")
+            return "typed answers judged right and wrong, the next question %.0f ms later" % pause
+        tree.wait_said(texts["Label3"] + "\n" + texts["Label9"], "the wrong answer's verdict")
+        tree.home()
+        self.wait_screen("Form5")
+        with open(os.path.join(self.pictures, "accessibility-tree.txt"), "w") as figure:
+            for screen, outline in zip(("Form5", "Form2"), outlines):
+                figure.write("%s\n%s\n" % (screen, "\n".join(outline)))
+        return ("typed answers judged right and wrong, the next question %.0f ms later; in the accessibility "
+                "tree the menu's entries and the exercise's texts and box, the verdicts and the question said, "
+                "the exercise opened and left through it" % pause)
 
-    def product_choice(self):
+    def product_choice(self, tree=None):
         screen = self.open_from_menu("Label3", "Form4")
         self.save(self.browser.screenshot(), "web-product-choice.png")
+        if tree:
+            tree.choice()
         texts = self.texts("Form4")
         a, b, _ = equation(texts["Label2"])
         right = product_text(a, b)
@@ -369,8 +396,11 @@ def session_in(browser, site, url, pictures):
     # while the others start or go on with their exercises.
     with TURN:
         yield session.splash_and_menu()
-    yield session.decimal_point()
-    session.product_choice()
+    tree = AccessibilityTree(session) if browser.name == "Chromium" else None
+    yield session.decimal_point(tree)
+    if browser.name != "Chromium":
+        yield engine_tree(session)
+    session.product_choice(tree)
     session.true_or_false()
     yield "each menu entry opened its exercise, a right answer judged in each"
     if browser.touches:

@@ -22,7 +22,9 @@ device scale 1 and the same methods:
     enter(), escape()
     close()
 
-and a name. Chromium also has cdp(method, params), its DevTools protocol,
+and a name. Firefox and WebKitGTK also have accessible(role, name=None),
+the ids of the elements their accessibility tree has in a role. Chromium
+has cdp(method, params), its DevTools protocol,
 for what WebDriver does not do (touch emulation, text that an on-screen
 keyboard or an input method inserts, CPU throttling)."""
 
@@ -407,6 +409,22 @@ class WebKitGTK(SeleniumEngine):
         # driver's next script waits out the page load timeout (2.50).
         self.started(WebDriver(command_executor=service.service_url, options=Options()))
 
+    def accessible(self, role, name=None):
+        """The ids of the program's elements in the page (its container's)
+        that WebKit's accessibility tree has in ROLE, with NAME if given
+        (WebDriver's computed role and label of each)."""
+        from selenium.common.exceptions import WebDriverException
+        from selenium.webdriver.common.by import By
+        found = []
+        for element in self.driver.find_elements(By.CSS_SELECTOR, "#screen [id]"):
+            try:
+                if element.aria_role == role and (name is None or element.accessible_name == name):
+                    found.append(element.get_attribute("id"))
+            except WebDriverException:
+                # Not in the tree.
+                continue
+        return found
+
 
 def node_packages():
     """The folder that holds the node_modules of tools/web/package-lock.json:
@@ -500,6 +518,11 @@ class Firefox(Engine):
 
     def type_text(self, text):
         self.call("keys", keys=list(text), modifiers=[])
+
+    def accessible(self, role, name=None):
+        """The ids of the elements that Firefox's accessibility tree has in
+        ROLE, with NAME if given (WebDriver BiDi's accessibility locator)."""
+        return self.call("accessible", role=role, **({} if name is None else {"name": name}))
 
 
 ENGINES = {engine.name: engine for engine in (Chromium, Firefox, WebKitGTK)}

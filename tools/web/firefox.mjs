@@ -56,6 +56,14 @@ const methods = {
         for (const key of keys) await page.keyboard.press(key);
         for (const key of [...modifiers].reverse()) await page.keyboard.up(key);
     },
+    // The ids of the elements that Firefox's accessibility tree has in the
+    // role, with the name if given (puppeteer's ARIA query: WebDriver BiDi's
+    // accessibility locator).
+    async accessible({ role, name }) {
+        const named = name === undefined ? "" : `[name=${JSON.stringify(name)}]`;
+        const found = await page.$$(`::-p-aria(${named}[role=${JSON.stringify(role)}])`);
+        return await Promise.all(found.map((element) => element.evaluate((node) => node.id)));
+    },
     async close() {
         if (browser) await browser.close();
         browser = null;

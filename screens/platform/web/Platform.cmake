@@ -3,9 +3,12 @@
 # browser has none of the design's fonts, so the program carries them as on
 # Windows, and Qt's own texts in Arabic. The page loads and starts each
 # program (packaging/web/, tools/web/build.sh): its memory starts small and
-# grows as it needs.
+# grows as it needs. Qt for WebAssembly has no accessibility bridge: the
+# program's mirror in the page is one, and turns Qt's accessibility on
+# through Qt's platform interface.
 function(kelumo_platform_screens)
     target_sources(kelumo_screens PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/PlatformWeb.cpp)
+    target_link_libraries(kelumo_screens PRIVATE Qt6::GuiPrivate)
     kelumo_build_in_design_fonts()
     kelumo_build_in_qt_texts()
 endfunction()

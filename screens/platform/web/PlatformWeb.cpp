@@ -1,13 +1,13 @@
 #include "screens/platform/Platform.h"
 
-#include "screens/Accessibility.h"
-
 #include "screens/platform/BuiltInFonts.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QHash>
 #include <QtCore/QPointer>
+#include <QtGui/QAccessible>
 #include <QtGui/QInputMethodEvent>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QAbstractButton>
@@ -15,6 +15,9 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QWidget>
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 #include <emscripten/bind.h>
 #include <emscripten/em_js.h>
@@ -265,6 +268,154 @@ EM_JS(void, kelumo_field_release, (), {
         state.canvas.focus({ preventScroll: true });
 });
 
+// The page's mirror of the visible screens (PageMirror below): made once in
+// the program's container, unseen (the clip that keeps an element in the
+// accessibility tree and draws none of it) and never in the way of the
+// pointer. Its nodes take no part in Tab, which stays the program's own; a
+// press on one is a press on its control, and the focus given to one goes
+// to its control, the page's focus back to where the program keeps it. Two
+// polite live regions take turns, so that a line said twice in a row is
+// heard twice.
+EM_JS(void, kelumo_mirror_make, (), {
+    const container = Module.qtContainerElements[0];
+    const unseen = "position:absolute;left:0;top:0;width:1px;height:1px;margin:-1px;padding:0;border:0;" +
+        "overflow:hidden;clip:rect(0 0 0 0);clip-path:inset(50%);white-space:nowrap;pointer-events:none;";
+    const root = document.createElement("div");
+    root.id = "kelumo-mirror";
+    root.style.cssText = unseen;
+    container.appendChild(root);
+    const regions = [0, 1].map((n) => {
+        const region = document.createElement("div");
+        region.id = "kelumo-said-" + n;
+        region.setAttribute("role", "status");
+        region.setAttribute("aria-live", "polite");
+        region.setAttribute("aria-atomic", "true");
+        region.style.cssText = unseen;
+        container.appendChild(region);
+        return region;
+    });
+    const state = Module.kelumoMirror = { root: root, regions: regions, said: 1, nodes: new Map() };
+    const field = Module.kelumoField.field;
+    field.id = "kelumo-field";
+    field.setAttribute("aria-hidden", "true");
+    state.make = (role, id) => {
+        const node = document.createElement(role === "button" ? "button" : "p");
+        node.id = id;
+        node.style.margin = "0";
+        if (role === "button") {
+            node.type = "button";
+            node.tabIndex = -1;
+            node.addEventListener("click", (e) => {
+                e.preventDefault();
+                Module.kelumoMirrorPress(id);
+            });
+            node.addEventListener("focus", () => Module.kelumoMirrorFocus(id));
+        }
+        return node;
+    };
+    // The answer box's node is the page's field, where the box's text goes.
+    field.addEventListener("focus", () => {
+        if (!Module.kelumoField.placed && state.box)
+            Module.kelumoMirrorFocus(state.box);
+    });
+});
+
+EM_JS(void, kelumo_mirror_show, (const char *json), {
+    const state = Module.kelumoMirror;
+    const field = Module.kelumoField.field;
+    const canvas = Module.kelumoField.canvas;
+    const put = (node, name, value) => {
+        if (value) {
+            if (node.getAttribute(name) !== value)
+                node.setAttribute(name, value);
+        } else if (node.hasAttribute(name)) {
+            node.removeAttribute(name);
+        }
+    };
+    const shown = JSON.parse(UTF8ToString(json));
+    const kept = new Set();
+    let box = null;
+    let focused = null;
+    let title = null;
+    let at = 0;
+    for (const screen of shown) {
+        let group = state.nodes.get(screen.id);
+        if (!group) {
+            group = document.createElement("div");
+            group.id = screen.id;
+            group.setAttribute("role", "group");
+            state.nodes.set(screen.id, group);
+        }
+        kept.add(screen.id);
+        put(group, "aria-label", screen.name);
+        if (state.root.children[at] !== group)
+            state.root.insertBefore(group, state.root.children[at] || null);
+        ++at;
+        if (screen.active) {
+            title = screen.name;
+            focused = screen.focus;
+        }
+        let owned = null;
+        let index = 0;
+        for (const control of screen.controls) {
+            if (control.role === "textbox") {
+                box = control.id;
+                owned = field.id;
+                put(field, "aria-label", control.name);
+                put(field, "aria-description", control.description);
+                continue;
+            }
+            let node = state.nodes.get(control.id);
+            if (node && node.kelumoRole !== control.role) {
+                node.remove();
+                node = null;
+            }
+            if (!node) {
+                node = state.make(control.role, control.id);
+                node.kelumoRole = control.role;
+                state.nodes.set(control.id, node);
+            }
+            kept.add(control.id);
+            if (node.textContent !== control.name)
+                node.textContent = control.name;
+            put(node, "aria-description", control.description);
+            if (group.children[index] !== node)
+                group.insertBefore(node, group.children[index] || null);
+            ++index;
+        }
+        put(group, "aria-owns", owned);
+    }
+    for (const id of Array.from(state.nodes.keys())) {
+        if (!kept.has(id)) {
+            state.nodes.get(id).remove();
+            state.nodes.delete(id);
+        }
+    }
+    state.box = box;
+    put(field, "aria-hidden", box ? null : "true");
+    // The canvas holds the page's focus while the program's is on a label
+    // or a button, which is its active descendant; all keys go on to Qt.
+    put(canvas, "role", title !== null ? "application" : null);
+    put(canvas, "aria-label", title);
+    put(canvas, "aria-activedescendant", focused && focused !== box && state.nodes.has(focused) ? focused : null);
+});
+
+EM_JS(void, kelumo_mirror_say, (const char *text), {
+    const state = Module.kelumoMirror;
+    state.regions[state.said].textContent = "";
+    state.said = 1 - state.said;
+    state.regions[state.said].textContent = UTF8ToString(text);
+});
+
+// The page's focus back where the program keeps it: on the field while it
+// lies over the box, on the canvas otherwise.
+EM_JS(void, kelumo_mirror_focus_back, (), {
+    const state = Module.kelumoField;
+    const keeper = state.placed ? state.field : state.canvas;
+    if (document.activeElement !== keeper)
+        keeper.focus({ preventScroll: true });
+});
+
 // While a one-line box has the keyboard in the active screen, the page's
 // text field lies over it and has the page's keyboard focus; otherwise the
 // canvas has it. Qt's own input method for touch screens is not used: it
@@ -357,12 +508,149 @@ private:
     QRect m_place;
 };
 
+// What assistive technology finds of the program in the page: each visible
+// screen a group named by its title, its shown controls as Qt's
+// accessibility presents them (Accessibility.h): texts, buttons, the answer
+// box, each with its name and description. Qt for the browser has no bridge
+// of its own; the mirror is its bridge, told of every change by Qt's
+// accessibility events, and made again once after each burst of them.
+class PageMirror final : public QObject
+{
+public:
+    explicit PageMirror(QObject *parent)
+        : QObject(parent)
+    {
+        s_mirror = this;
+        kelumo_mirror_make();
+        QAccessible::installUpdateHandler(&PageMirror::updated);
+        if (QPlatformAccessibility *bridge = QGuiApplicationPrivate::platformIntegration()->accessibility())
+            bridge->setActive(true);
+        connect(qApp, &QApplication::focusChanged, this, &PageMirror::changed);
+    }
+
+    ~PageMirror() override
+    {
+        QAccessible::installUpdateHandler(nullptr);
+        s_mirror = nullptr;
+    }
+
+    static void say(const QString &text) { kelumo_mirror_say(text.toStdString().c_str()); }
+
+    static void press(const std::string &id)
+    {
+        QWidget *control = controlOf(id);
+        QAccessibleInterface *node = control ? QAccessible::queryAccessibleInterface(control) : nullptr;
+        if (QAccessibleActionInterface *actions = node ? node->actionInterface() : nullptr)
+            actions->doAction(QAccessibleActionInterface::pressAction());
+    }
+
+    static void focus(const std::string &id)
+    {
+        QWidget *control = controlOf(id);
+        if (control && control->focusPolicy() != Qt::NoFocus && control->isVisible()) {
+            control->activateWindow();
+            control->setFocus(Qt::OtherFocusReason);
+        }
+        kelumo_mirror_focus_back();
+    }
+
+private:
+    static void updated(QAccessibleEvent *event)
+    {
+        switch (event->type()) {
+        case QAccessible::ObjectCreated:
+        case QAccessible::ObjectDestroyed:
+        case QAccessible::ObjectShow:
+        case QAccessible::ObjectHide:
+        case QAccessible::ObjectReorder:
+        case QAccessible::NameChanged:
+        case QAccessible::DescriptionChanged:
+        case QAccessible::StateChanged:
+        case QAccessible::Focus:
+            if (s_mirror)
+                s_mirror->changed();
+            break;
+        default:
+            break;
+        }
+    }
+
+    static QWidget *controlOf(const std::string &id)
+    {
+        return s_mirror ? s_mirror->m_controls.value(QString::fromStdString(id)).data() : nullptr;
+    }
+
+    void changed()
+    {
+        if (m_pending)
+            return;
+        m_pending = true;
+        QMetaObject::invokeMethod(this, &PageMirror::show, Qt::QueuedConnection);
+    }
+
+    static QString roleOf(QAccessible::Role role)
+    {
+        switch (role) {
+        case QAccessible::Button: return QStringLiteral("button");
+        case QAccessible::StaticText: return QStringLiteral("text");
+        case QAccessible::EditableText: return QStringLiteral("textbox");
+        default: return {};
+        }
+    }
+
+    void show()
+    {
+        m_pending = false;
+        QHash<QString, QPointer<QWidget>> controls;
+        QJsonArray screens;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            QAccessibleInterface *screen = QAccessible::queryAccessibleInterface(window);
+            if (!window->isVisible() || window->objectName().isEmpty() || !screen)
+                continue;
+            const QString prefix = QStringLiteral("kelumo-") + window->objectName() + QLatin1Char('-');
+            QJsonArray shown;
+            for (int i = 0; i < screen->childCount(); ++i) {
+                QAccessibleInterface *control = screen->child(i);
+                QWidget *widget = control ? qobject_cast<QWidget *>(control->object()) : nullptr;
+                const QString role = control ? roleOf(control->role()) : QString();
+                if (!widget || role.isEmpty() || widget->objectName().isEmpty() || control->state().invisible)
+                    continue;
+                const QString id = prefix + widget->objectName();
+                controls.insert(id, widget);
+                shown.append(QJsonObject{{QStringLiteral("id"), id},
+                                         {QStringLiteral("role"), role},
+                                         {QStringLiteral("name"), control->text(QAccessible::Name)},
+                                         {QStringLiteral("description"), control->text(QAccessible::Description)}});
+            }
+            const QWidget *focused = window->focusWidget();
+            screens.append(QJsonObject{{QStringLiteral("id"), prefix.chopped(1)},
+                                       {QStringLiteral("name"), screen->text(QAccessible::Name)},
+                                       {QStringLiteral("active"), window->isActiveWindow()},
+                                       {QStringLiteral("focus"), focused ? prefix + focused->objectName() : QString()},
+                                       {QStringLiteral("controls"), shown}});
+        }
+        m_controls = std::move(controls);
+        std::string json = QJsonDocument(screens).toJson(QJsonDocument::Compact).toStdString();
+        if (json == m_shown)
+            return;
+        m_shown = std::move(json);
+        kelumo_mirror_show(m_shown.c_str());
+    }
+
+    static inline PageMirror *s_mirror = nullptr;
+    QHash<QString, QPointer<QWidget>> m_controls;
+    std::string m_shown;
+    bool m_pending = false;
+};
+
 } // namespace
 
 EMSCRIPTEN_BINDINGS(kelumo_page)
 {
     emscripten::function("kelumoScreens", &visibleScreens);
     emscripten::function("kelumoFieldText", &PageTextField::text);
+    emscripten::function("kelumoMirrorPress", &PageMirror::press);
+    emscripten::function("kelumoMirrorFocus", &PageMirror::focus);
 }
 
 void Platform::chooseWindowSystem()
@@ -375,6 +663,7 @@ void Platform::chooseWindowSystem()
 void Platform::windowSystemOpened()
 {
     new PageTextField(qApp);
+    new PageMirror(qApp);
 }
 
 QString Platform::noWindowSystemLine()
@@ -422,9 +711,9 @@ void Platform::runEnded()
     emscripten::val::global("document").call<bool>("dispatchEvent", event);
 }
 
-void Platform::announce(QWidget &screen, const QString &text)
+void Platform::announce(QWidget &, const QString &text)
 {
-    announceAsNotification(screen, text);
+    PageMirror::say(text);
 }
 
 } // namespace kelumo
