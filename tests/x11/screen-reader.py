@@ -435,9 +435,5 @@ if __name__ == "__main__":
                 print("The end of Orca's log:\n" + "".join(f.readlines()[-60:]), file=sys.stderr)
         except FileNotFoundError:
             pass
-        try:
-            with open(spoken_file, encoding="utf-8") as f:
-                print("Orca said:\n" + f.read(), file=sys.stderr)
-        except FileNotFoundError:
-            print("Orca said nothing", file=sys.stderr)
+        print("Orca said:\n" + (Speech().text() or "nothing"), file=sys.stderr)
         sys.exit(1)

@@ -27,6 +27,9 @@ EOF
 cat >"$work/config/speech-dispatcher/modules/file.conf" <<EOF
 GenericExecuteSynth "printf '%s\\\\n' \'\$DATA\' >> $work/spoken.txt"
 GenericDefaultCharset "utf-8"
+# one line for each utterance, never cut into pieces (in the middle of a
+# character, as the module cuts by bytes)
+GenericMaxChunkLength 100000
 GenericLanguage "en" "en" "utf-8"
 GenericLanguage "ar" "ar" "utf-8"
 GenericLanguage "c" "en" "utf-8"
