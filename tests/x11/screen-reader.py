@@ -257,6 +257,8 @@ class Walk:
                  "a control of %s with the focus and the question" % form)
         question = focused().get_description()
         self.speech.wait(question, "the question when %s opens" % form)
+        wait_for(lambda: self.listener.telling(question), "the program to tell the question when %s opens" % form)
+        settle()
         self.note("%s opens" % form, self.speech.new().strip())
         return question
 
