@@ -50,9 +50,12 @@ export QT_QPA_PLATFORM=offscreen
 # offscreen run above, which drives the same screens.
 stage "Every test under the sanitizers" \
     ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --exclude-regex '^x11\.'
+# The screen reader's test is about what Orca says, which the sanitizers
+# only slow: the program's code it drives runs here in ScreenReader.*.
 ASAN_OPTIONS="${ASAN_OPTIONS/strict_string_checks=1/strict_string_checks=0}:detect_leaks=0" \
     stage "The tests on an X server under the sanitizers" \
-    ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --tests-regex '^x11\.'
+    ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --tests-regex '^x11\.' \
+    --exclude-regex '^x11\.ScreenReader$'
 
 fuzz_seconds=${KELUMO_FUZZ_SECONDS:-60}
 if [ "$fuzz_seconds" != 0 ]; then

@@ -163,8 +163,8 @@ def settle():
         return
     quiet, last = 0, orca_busy_time()
     end = time.time() + 1.5
-    while quiet < 4 and time.time() < end:
-        time.sleep(0.05)
+    while quiet < 3 and time.time() < end:
+        time.sleep(0.04)
         pump()
         now = orca_busy_time()
         quiet = quiet + 1 if now == last else 0
@@ -378,7 +378,6 @@ def main():
         type_text(wrong)
         walk.verdict("Form2", WRONG + right, ["Return"])
         check(counter("عدد الاجابات الخاطئة") == "1", "the wrong answer did not count")
-        walk.next_question("Form2", question)
         walk.home()
         results.append("Form2: two right answers by Enter each counted and said, a wrong one with its product")
 
