@@ -21,6 +21,7 @@ WORK for it alone; in English where it is not set.
 usage: screen-reader.py WORK PROGRAM [ARG...]
 """
 
+import atexit
 import decimal
 import os
 import re
@@ -145,6 +146,18 @@ class Listener:
 
 
 ORCA = None
+STARTED = []
+
+
+@atexit.register
+def end_what_was_started():
+    for process in reversed(STARTED):
+        if process.poll() is None:
+            process.terminate()
+            try:
+                process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                process.kill()
 
 
 def orca_busy_time():
@@ -342,18 +355,21 @@ def main():
     check(others.returncode != 0, "another Orca of this user runs (%s); the test leaves it alone and does not run"
           % others.stdout.split())
     # In a locale of UTF-8, which its output module writes the texts in
-    subprocess.Popen(["speech-dispatcher", "-s", "-t", "0", "-C", os.path.join(work, "config", "speech-dispatcher"),
+    speech_server = subprocess.Popen(["speech-dispatcher", "-s", "-t", "0", "-C", os.path.join(work, "config", "speech-dispatcher"),
                       "-L", work, "-l", "5"], env=dict(env, LC_ALL="C.UTF-8"),
                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    STARTED.append(speech_server)
     global ORCA
     orca = ORCA = subprocess.Popen(["orca", "-u", os.path.join(work, "orca"), "--debug-file", os.path.join(work, "orca.log")],
                             env=env, stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "orca.err"), "w"))
+    STARTED.append(orca)
     speech = Speech()
     wait_for(lambda: speech.text().strip(), "Orca's first words", 30)
     Atspi.init()
     listener = Listener()
     speech.mark()
     kelumo = subprocess.Popen(program, stderr=open(os.path.join(work, "kelumo.err"), "w"))
+    STARTED.append(kelumo)
     walk = Walk(speech, listener)
     results = []
     try:
@@ -405,11 +421,12 @@ def main():
     finally:
         if kelumo.poll() is None:
             kelumo.kill()
-        orca.terminate()
-        try:
-            orca.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            orca.kill()
+        for process in (orca, speech_server):
+            process.terminate()
+            try:
+                process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                process.kill()
 
     with open(os.path.join(work, "orca.log"), encoding="utf-8", errors="replace") as f:
         log = f.read()
