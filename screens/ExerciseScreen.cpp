@@ -75,7 +75,7 @@ void ExerciseScreen::load()
 {
     setKeyPreview(true);
     showQuestion();
-    describeAnswers();
+    describeAnswers(spokenQuestion());
     m_score->countQuestion();
     m_sayQuestionWhenActive = true;
 }
@@ -100,10 +100,11 @@ void ExerciseScreen::timer1Timer()
     resetAnswer();
     setKeyPreview(true);
     showQuestion();
-    describeAnswers();
+    const QString question = spokenQuestion();
+    describeAnswers(question);
     m_score->countQuestion();
     m_score->stopPause();
-    say(spokenQuestion());
+    say(question);
 }
 
 QString ExerciseScreen::spokenQuestion() const
@@ -118,9 +119,8 @@ QString ExerciseScreen::spokenQuestion() const
 
 // The controls that answer carry the question as their description, which a
 // screen reader reads with the control that takes the focus.
-void ExerciseScreen::describeAnswers()
+void ExerciseScreen::describeAnswers(const QString &question)
 {
-    const QString question = spokenQuestion();
     const QString home = QString::fromLatin1(m_homeLabel);
     for (QWidget *control : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         if (control->focusPolicy() != Qt::NoFocus && control->objectName() != home)

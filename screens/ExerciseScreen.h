@@ -56,7 +56,7 @@ protected:
     RandomSource &random() { return m_random; }
 
     void layOutTopRow();
-    void describeAnswers();
+    void describeAnswers(const QString &question);
     // The question as the screen reader says it.
     QString spokenQuestion() const;
     void say(const QString &text);

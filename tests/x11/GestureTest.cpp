@@ -681,8 +681,10 @@ TEST_F(OnX11, KeyboardAloneWalksTheDrill)
     const auto opened = [&](ScreenId id) {
         return QTest::qWaitFor([&] { return screen(id) && hasKeyboard(*screen(id)); }, patience());
     };
-    const auto answers = [](const ExerciseScreen *on) {
-        return std::pair(on->scoreBoard().rightAnswers(), on->scoreBoard().wrongAnswers());
+    // The answers counted so far, right and wrong; then the pause ends.
+    const auto counted = [](ExerciseScreen *on, unsigned right, unsigned wrong) {
+        EXPECT_EQ(std::pair(on->scoreBoard().rightAnswers(), on->scoreBoard().wrongAnswers()), std::pair(right, wrong));
+        on->timer1Timer();
     };
     const auto home = [&](ExerciseScreen *from, const char *label) {
         ASSERT_TRUE(tabTo(from, QString::fromLatin1(label))) << "Tab never reached the home label";
@@ -701,12 +703,10 @@ TEST_F(OnX11, KeyboardAloneWalksTheDrill)
     ASSERT_EQ(focusedName(typedAnswer), QStringLiteral("Text1"));
     ASSERT_TRUE(typed(typedAnswer->question().product().toText()));
     ASSERT_TRUE(key(kReturn));
-    EXPECT_EQ(answers(typedAnswer), std::pair(1u, 0u));
-    typedAnswer->timer1Timer();
+    counted(typedAnswer, 1, 0);
     ASSERT_TRUE(typed(typedAnswer->question().product().toText() + "1"));
     ASSERT_TRUE(key(kReturn));
-    EXPECT_EQ(answers(typedAnswer), std::pair(1u, 1u));
-    typedAnswer->timer1Timer();
+    counted(typedAnswer, 1, 1);
     ASSERT_NO_FATAL_FAILURE(home(typedAnswer, "Label7"));
 
     // The product choice: the arrows to the button of the product, Space;
@@ -727,12 +727,10 @@ TEST_F(OnX11, KeyboardAloneWalksTheDrill)
         ASSERT_TRUE(key(0xff51)); // Left
     ASSERT_EQ(focusedName(choice), offering(true)) << "the arrows never reached the product's button";
     ASSERT_TRUE(key(kSpace));
-    EXPECT_EQ(answers(choice), std::pair(1u, 0u));
-    choice->timer1Timer();
+    counted(choice, 1, 0);
     ASSERT_TRUE(tabTo(choice, offering(false)));
     ASSERT_TRUE(key(kReturn));
-    EXPECT_EQ(answers(choice), std::pair(1u, 1u));
-    choice->timer1Timer();
+    counted(choice, 1, 1);
     ASSERT_NO_FATAL_FAILURE(home(choice, "Label7"));
 
     // True or false: the label that judges the statement right, then the other.
@@ -745,13 +743,11 @@ TEST_F(OnX11, KeyboardAloneWalksTheDrill)
     };
     ASSERT_TRUE(tabTo(trueOrFalse, judging(true)));
     ASSERT_TRUE(key(kSpace));
-    EXPECT_EQ(answers(trueOrFalse), std::pair(1u, 0u));
     EXPECT_TRUE(trueOrFalse->label("Label3")->isVisible()) << "no verdict";
-    trueOrFalse->timer1Timer();
+    counted(trueOrFalse, 1, 0);
     ASSERT_TRUE(tabTo(trueOrFalse, judging(false)));
     ASSERT_TRUE(key(kReturn));
-    EXPECT_EQ(answers(trueOrFalse), std::pair(1u, 1u));
-    trueOrFalse->timer1Timer();
+    counted(trueOrFalse, 1, 1);
     ASSERT_NO_FATAL_FAILURE(home(trueOrFalse, "Label11"));
 
     ASSERT_TRUE(tabTo(menu(), QStringLiteral("Label7"))) << "Tab never reached the exit label";

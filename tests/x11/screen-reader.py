@@ -298,7 +298,6 @@ class Walk:
               % (len(self.listener.telling(expected)) - told))
         self.note("%s answered" % form, said.strip())
         self.speech.mark()
-        return grade
 
     def grade_after(self, expected):
         said = self.speech.new()
@@ -419,14 +418,8 @@ def main():
         press("Escape")
         check(kelumo.wait(timeout=10) == 0, "the program did not end with status 0 after Esc")
     finally:
-        if kelumo.poll() is None:
-            kelumo.kill()
-        for process in (orca, speech_server):
-            process.terminate()
-            try:
-                process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                process.kill()
+        # Orca writes the rest of its log as it ends.
+        end_what_was_started()
 
     with open(os.path.join(work, "orca.log"), encoding="utf-8", errors="replace") as f:
         log = f.read()
