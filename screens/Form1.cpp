@@ -2,6 +2,8 @@
 
 #include "screens/platform/Platform.h"
 
+#include <algorithm>
+
 namespace kelumo {
 
 namespace {
@@ -46,7 +48,9 @@ Form1::Form1(double scale)
     m_timer1.setTimerType(Qt::PreciseTimer);
     connect(&m_timer1, &QTimer::timeout, this, &Form1::timer1Timer);
     // The splash's 3000 ms are counted from when the pupil can see it.
-    Platform::whenFirstOnScreen(*this, [this] { m_timer1.start(); });
+    Platform::whenFirstOnScreen(*this, [this](std::chrono::milliseconds seen) {
+        m_timer1.start(std::max(std::chrono::milliseconds(0), m_timer1.intervalAsDuration() - seen));
+    });
 }
 
 void Form1::timer1Timer()

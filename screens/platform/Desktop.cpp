@@ -7,9 +7,9 @@
 
 namespace kelumo {
 
-void Platform::whenFirstOnScreen(QWidget &, std::function<void()> shown)
+void Platform::whenFirstOnScreen(QWidget &, std::function<void(std::chrono::milliseconds)> shown)
 {
-    shown();
+    shown(std::chrono::milliseconds(0));
 }
 
 void Platform::runEnded()

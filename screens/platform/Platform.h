@@ -4,6 +4,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/Qt>
 
+#include <chrono>
 #include <functional>
 
 class QWidget;
@@ -64,10 +65,12 @@ public:
     // program (BuiltInFonts.h).
     static QStringList fontSubstitutes(const QString &family, const QStringList &freeSubstitutes);
 
-    // Calls `shown` once the window's first frame is on the screen: at once
-    // where showing a window puts it there, later where the first frame
-    // waits for the program's fonts and drawing surface (the browser).
-    static void whenFirstOnScreen(QWidget &window, std::function<void()> shown);
+    // Calls `shown` once the pupil can see the first screen, with how long
+    // they have seen it already: at once and 0 where showing a window puts
+    // it on the screen; in the browser, whose page shows a picture of that
+    // screen while the program arrives, at once with the time since the
+    // picture came, or, without one, once the first frame is on the screen.
+    static void whenFirstOnScreen(QWidget &window, std::function<void(std::chrono::milliseconds seen)> shown);
 
     // Says a line to the pupil's screen reader on behalf of the screen,
     // once and politely (Accessibility.h, announce()).

@@ -17,9 +17,12 @@ import concurrent.futures
 import decimal
 import multiprocessing
 import os
+import re
 import sys
 import time
 import traceback
+
+from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browsers import ENGINES, HEIGHT, WIDTH, Chromium, Failure  # noqa: E402
@@ -59,6 +62,26 @@ def bounding_box(image, colour):
     if not xs:
         return None
     return (min(xs), min(ys), max(xs) + 1, max(ys) + 1)
+
+
+def splash_picture(site, ratio):
+    """The page's picture of the splash at a device pixel ratio, as the
+    site's index.html names it."""
+    with open(os.path.join(site, "index.html"), encoding="utf-8") as page:
+        srcset = re.search(r'<img id="splash"[^>]* srcset="([^"]*)"', page.read())
+    check(srcset, "the page has no picture of the splash")
+    for source in srcset.group(1).split(","):
+        name, density = source.split()
+        if float(density.rstrip("x")) == ratio:
+            return Image.open(os.path.join(site, name)).convert("RGB")
+    raise Failure("the page has no picture of the splash at %gx: %s" % (ratio, srcset.group(1)))
+
+
+def differing(image, picture, tolerance=6):
+    """How many pixels of IMAGE differ from PICTURE's beyond the tolerance."""
+    if image.size != picture.size:
+        return image.width * image.height
+    return sum(1 for a, b in zip(image.getdata(), picture.getdata()) if not near(a, b, tolerance))
 
 
 class Session:
@@ -131,10 +154,14 @@ class Session:
         image.save(os.path.join(self.pictures, name))
 
     def load(self):
+        """Loads the page until the program's first frame is on the screen
+        and the page's picture of the splash has given way to it; returns
+        when the pupil first saw the splash, the page's picture or, without
+        one, that frame (ms since the navigation)."""
         self.browser.navigate(self.url)
-        self.browser.wait_for("window.kelumoTimes && 'firstFrame' in window.kelumoTimes", 90,
-                              "the splash's first frame")
-        return self.browser.evaluate("window.kelumoTimes.firstFrame")
+        self.browser.wait_for("window.kelumoTimes && 'drawn' in window.kelumoTimes", 90,
+                              "the program's first frame")
+        return self.browser.evaluate("window.kelumoTimes.splashSeen || window.kelumoTimes.drawn")
 
     def check_window_place(self, image, size, background, what):
         left, top = centred(size)
@@ -145,11 +172,16 @@ class Session:
               "%s: no window at its place (%d, %d): %s" % (what, left, top, image.getpixel((left + 2, top + 2))))
 
     # Splash at its place in the design's colours, then the menu 3 s later.
-    def splash_and_menu(self):
+    def splash_and_menu(self, site):
         first = self.load()
         image = self.browser.screenshot()
         self.save(image, "web-splash.png")
         left, top = centred(SPLASH)
+        # The page's picture of the splash is what the program draws.
+        picture = splash_picture(site, 1)
+        check(picture.size == SPLASH, "the page's picture of the splash is %s, not %s" % (picture.size, SPLASH))
+        differ = differing(image.crop((left, top, left + SPLASH[0], top + SPLASH[1])), picture)
+        check(differ == 0, "%d pixels of the program's splash differ from the page's picture of it" % differ)
         box = bounding_box(image, (0x40, 0x00, 0x00))
         check(box == (left, top, left + SPLASH[0], top + SPLASH[1]),
               "the splash's #400000 window is at %s, not centred at %s" % (box, (left, top) + SPLASH))
@@ -176,17 +208,17 @@ class Session:
             if near(image.getpixel(probe), (0, 0, 0)):
                 break
             last_splash = started
-            check(started - first < 8000, "no menu 8 s after the splash's first frame")
+            check(started - first < 8000, "no menu 8 s after the splash was first seen")
         seen = started - first
         check(last_splash - first >= 2900 or seen >= 2950,
-              "the menu was on screen %.0f ms after the splash's first frame" % seen)
+              "the menu was on screen %.0f ms after the splash was first seen" % seen)
         # Late only by what a busy machine adds to a screenshot and a frame.
         # The same bounds hold in the three engines, each at the menu alone
         # (session_in): on two cores the menu was seen 3.0 to 3.3 s after
         # the first frame in Chromium, 3.25 to 3.85 s in Firefox and
         # WebKitGTK, whose screenshots take longer; with the three at the
         # menu at once, WebKitGTK's came up to 4.3 s.
-        check(seen <= 4500, "the menu came %.0f ms after the splash's first frame, not 3000" % seen)
+        check(seen <= 4500, "the menu came %.0f ms after the splash was first seen, not 3000" % seen)
         self.wait_screen("Form5")
         image = self.browser.screenshot()
         self.save(image, "web-menu.png")
@@ -195,7 +227,7 @@ class Session:
               "the menu's ovals are not drawn in #FFC080")
         check(has_colour(image, (menu_left, menu_top, menu_left + 800, menu_top + 600), (0xFF, 0x00, 0xFF)),
               "the menu's entries are not drawn in #FF00FF")
-        return "splash centred in its colours, menu %.0f ms after its first frame" % seen
+        return "splash centred in its colours, the page's picture's pixels, menu %.0f ms after it was first seen" % seen
 
     def home(self, name, use_tap=False):
         screen = self.wait_screen(name)
@@ -326,7 +358,7 @@ class Session:
         check(near(image.getpixel((8, 8)), PAGE), "the ended page is not in the page's colour")
         self.browser.evaluate("document.getElementById('again').click()")
         time.sleep(0.5)
-        self.browser.wait_for("window.kelumoTimes && 'firstFrame' in window.kelumoTimes", 90,
+        self.browser.wait_for("window.kelumoTimes && 'drawn' in window.kelumoTimes", 90,
                               "the splash after starting again")
         self.wait_screen("Form1")
         return "Esc ended the drill with the ended page, and its control started it again"
@@ -395,7 +427,7 @@ def session_in(browser, site, url, pictures):
     # slows: one engine at a time loads the page and waits for the menu,
     # while the others start or go on with their exercises.
     with TURN:
-        yield session.splash_and_menu()
+        yield session.splash_and_menu(site)
     tree = AccessibilityTree(session) if browser.name == "Chromium" else None
     yield session.decimal_point(tree)
     if browser.name != "Chromium":

@@ -184,13 +184,13 @@ class Engine:
     # Whether tap() makes touch events.
     touches = True
 
-    def __init__(self, *args):
+    def __init__(self, *args, **options):
         # Profiles, logs and whatever the browser writes stay here, and go
         # at close.
         self.folder = tempfile.mkdtemp(prefix="kelumo-%s-" % self.name.lower())
         self.closers = [lambda: shutil.rmtree(self.folder, ignore_errors=True)]
         try:
-            self.open(*args)
+            self.open(*args, **options)
             self.check_viewport()
         except BaseException:
             self.close()
@@ -214,13 +214,17 @@ class Engine:
     def __exit__(self, *exc):
         self.close()
 
+    # The device pixel ratio the page is made at (Chromium may take another).
+    scale = 1
+
     def check_viewport(self):
         """Fails, saying what it got, unless the page is 1024x768 CSS px at
-        device scale 1: the black box looks at pixels at fixed places."""
+        the engine's device scale (1 unless asked): the black box looks at
+        pixels at fixed places."""
         width, height, ratio = self.evaluate("[innerWidth, innerHeight, devicePixelRatio]")
-        if (width, height, ratio) != (WIDTH, HEIGHT, 1):
-            raise Failure("%s: the page is %sx%s CSS px at device scale %s, not %dx%d at 1"
-                          % (self.name, width, height, ratio, WIDTH, HEIGHT))
+        if (width, height, ratio) != (WIDTH, HEIGHT, self.scale):
+            raise Failure("%s: the page is %sx%s CSS px at device scale %s, not %dx%d at %g"
+                          % (self.name, width, height, ratio, WIDTH, HEIGHT, self.scale))
 
     def wait_for(self, expression, timeout, what):
         deadline = time.monotonic() + timeout
@@ -335,12 +339,14 @@ def chromium_command():
 
 class Chromium(SeleniumEngine):
     """Debian's Chromium, headless, through its chromedriver. EXTRA_FLAGS
-    are Chromium's command line flags, e.g. --disable-webgl."""
+    are Chromium's command line flags, e.g. --disable-webgl; SCALE the
+    device pixel ratio."""
 
     name = "Chromium"
 
-    def open(self, extra_flags=()):
+    def open(self, extra_flags=(), scale=1):
         from selenium import webdriver
+        self.scale = scale
         from selenium.webdriver.chrome.service import Service
         options = webdriver.ChromeOptions()
         options.binary_location = chromium_command()
@@ -361,7 +367,7 @@ class Chromium(SeleniumEngine):
             "--mute-audio",
             "--hide-scrollbars",
             "--window-size=%d,%d" % (WIDTH, HEIGHT),
-            "--force-device-scale-factor=1",
+            "--force-device-scale-factor=%g" % scale,
             "--disable-features=Translate",
             *(["--no-sandbox"] if os.geteuid() == 0 else []),
             *extra_flags,

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds Kelumo for the browser (WebAssembly) into one folder of static
-# files that any web server can serve:
-#   OUT/site/index.html   the page: loads, shows the progress, runs the program
-#   OUT/site/kelumo.js, kelumo.wasm, kelumo.svg
-# OUT is build-web/ beside the sources unless KELUMO_WEB_BUILD_DIR says
-# otherwise. The static Qt it links is built once per machine
-# (tools/web/build-qt.sh). With KELUMO_WEB_FLOOR=ON the floor program of the
-# start-up figures is built too (OUT/floor-site, for tools/web/figures.py).
+# files that any web server can serve, OUT/site/ (tools/web/site.py says
+# what each file is): the page, the program's files named by their content,
+# the splash's pictures, which the program itself draws for the page
+# (tools/web/splash.py, in headless Chromium), the icons and manifest that
+# install it as an app, and a service worker that keeps it for loads without
+# the network. OUT is build-web/ beside the sources unless
+# KELUMO_WEB_BUILD_DIR says otherwise. The static Qt it links is built once
+# per machine (tools/web/build-qt.sh).
 #
 # usage: tools/web/build.sh [--tests]
 #   --tests   the engine's tests for WebAssembly alone (OUT/drill-tests, run
@@ -19,7 +20,6 @@ root=$(cd "$here/../.." && pwd)
 out=${KELUMO_WEB_BUILD_DIR:-$root/build-web}
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -le 8 ] || jobs=8
-floor=${KELUMO_WEB_FLOOR:-OFF}
 toolchain=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
 mkdir -p "$out"
 log="$out/build.log"
@@ -56,23 +56,19 @@ run "$qt/bin/qt-cmake" -S "$root" -B "$out/kelumo" -G Ninja \
     -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DKELUMO_BUILD_TESTS=OFF \
     -DKELUMO_BUILD_BENCHMARKS=OFF \
-    -DKELUMO_BUILD_PACKAGING=OFF \
-    -DKELUMO_BUILD_FLOOR="$floor"
+    -DKELUMO_BUILD_PACKAGING=OFF
 run cmake --build "$out/kelumo" --parallel "$jobs"
 
-# The page and what it loads. The page is told the program's size, which
-# a server that compresses it on the way does not say.
-site() {
-    local program=$1 from=$2 to=$3
-    rm -rf "$to" && mkdir -p "$to"
-    cp "$from/$program.js" "$from/$program.wasm" "$to/"
-    cp "$root/packaging/icons/kelumo.svg" "$to/"
-    sed -e "s/@PROGRAM@/$program/g" -e "s/@WASM_BYTES@/$(stat -c %s "$from/$program.wasm")/g" \
-        "$root/packaging/web/index.html" >"$to/index.html"
-}
-site kelumo "$out/kelumo/app" "$out/site"
-
-if [ "$floor" = ON ]; then
-    site kelumo_floor "$out/kelumo/bench/floor" "$out/floor-site"
+# The site, first without the splash's pictures, in which the program draws
+# them; they are taken again only for a program that changed.
+made=$out/kelumo/app
+program=$(cat "$made/kelumo.js" "$made/kelumo.wasm" | sha256sum | cut -c1-16)
+pictures=$out/splash/$program
+if [ ! -f "$pictures/done" ]; then
+    rm -rf "$out/splash"
+    run /usr/bin/python3 "$here/site.py" "$made/kelumo.js" "$made/kelumo.wasm" "$out/bare-site"
+    run /usr/bin/python3 "$here/splash.py" "$out/bare-site" "$pictures"
+    touch "$pictures/done"
 fi
+run /usr/bin/python3 "$here/site.py" "$made/kelumo.js" "$made/kelumo.wasm" "$out/site" --pictures "$pictures"
 echo "$out/site"

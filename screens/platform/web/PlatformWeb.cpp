@@ -24,8 +24,11 @@
 #include <emscripten/html5.h>
 #include <emscripten/val.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The program in a browser page (packaging/web/index.html): the page shows
 // the progress until the first frame, and a line of its own once the run
@@ -83,50 +86,74 @@ std::string visibleScreens()
     return QJsonDocument(screens).toJson(QJsonDocument::Compact).toStdString();
 }
 
+// The program's first frame, of whichever screen, once it is on the screen:
+// the page's picture of the splash, which lies over the canvas until then,
+// gives way ("kelumo-drawn"); without a picture, the splash's time starts.
 // Qt draws a window's first frame at the browser's next animation frame
 // after the window first paints; the frame after that one has reached the
 // screen.
 class FirstFrameWatch : public QObject
 {
 public:
-    FirstFrameWatch(QWidget &window, std::function<void()> shown)
-        : QObject(&window)
-        , m_shown(std::move(shown))
+    explicit FirstFrameWatch(QObject *application)
+        : QObject(application)
     {
-        window.installEventFilter(this);
+        s_watch = this;
+        application->installEventFilter(this);
+    }
+
+    ~FirstFrameWatch() override
+    {
+        s_watch = nullptr;
+    }
+
+    static void whenOnScreen(std::function<void()> shown)
+    {
+        if (!s_watch || s_watch->m_onScreen)
+            shown();
+        else
+            s_watch->m_waiting.push_back(std::move(shown));
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && !m_painted) {
-            m_painted = true;
-            watched->removeEventFilter(this);
-            emscripten_request_animation_frame(&FirstFrameWatch::drawn, new QPointer<FirstFrameWatch>(this));
+        if (event->type() == QEvent::Paint && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()) {
+            parent()->removeEventFilter(this);
+            emscripten_request_animation_frame(&FirstFrameWatch::drawn, nullptr);
         }
         return false;
     }
 
 private:
-    static EM_BOOL drawn(double, void *data)
+    static EM_BOOL drawn(double, void *)
     {
-        emscripten_request_animation_frame(&FirstFrameWatch::onScreen, data);
+        emscripten_request_animation_frame(&FirstFrameWatch::onScreen, nullptr);
         return EM_FALSE;
     }
 
-    static EM_BOOL onScreen(double, void *data)
+    static EM_BOOL onScreen(double, void *)
     {
-        const std::unique_ptr<QPointer<FirstFrameWatch>> watch(static_cast<QPointer<FirstFrameWatch> *>(data));
-        if (*watch) {
-            const auto shown = std::move((*watch)->m_shown);
-            (*watch)->deleteLater();
+        if (!s_watch)
+            return EM_FALSE;
+        s_watch->m_onScreen = true;
+        const emscripten::val event = emscripten::val::global("Event").new_(std::string("kelumo-drawn"));
+        emscripten::val::global("document").call<bool>("dispatchEvent", event);
+        for (auto &shown : std::exchange(s_watch->m_waiting, {}))
             shown();
-        }
         return EM_FALSE;
     }
 
-    std::function<void()> m_shown;
-    bool m_painted = false;
+    static inline FirstFrameWatch *s_watch = nullptr;
+    std::vector<std::function<void()>> m_waiting;
+    bool m_onScreen = false;
 };
+
+// How long ago the page's picture of the splash came to the screen, in
+// milliseconds; below 0 when it showed none.
+EM_JS(double, kelumo_splash_seen_for, (), {
+    const times = window.kelumoTimes;
+    return times && ("splashSeen" in times) ? performance.now() - times.splashSeen : -1;
+});
 
 // The page's text field (PageTextField below): made once, over the canvas
 // in the program's container. Keys that come to it as keys go on to the
@@ -662,6 +689,7 @@ void Platform::chooseWindowSystem()
 
 void Platform::windowSystemOpened()
 {
+    new FirstFrameWatch(qApp);
     new PageTextField(qApp);
     new PageMirror(qApp);
 }
@@ -699,9 +727,13 @@ QStringList Platform::fontSubstitutes(const QString &, const QStringList &freeSu
     return freeSubstitutes;
 }
 
-void Platform::whenFirstOnScreen(QWidget &window, std::function<void()> shown)
+void Platform::whenFirstOnScreen(QWidget &, std::function<void(std::chrono::milliseconds)> shown)
 {
-    new FirstFrameWatch(window, std::move(shown));
+    if (const double seen = kelumo_splash_seen_for(); seen >= 0) {
+        shown(std::chrono::milliseconds(std::llround(seen)));
+        return;
+    }
+    FirstFrameWatch::whenOnScreen([shown = std::move(shown)] { shown(std::chrono::milliseconds(0)); });
 }
 
 void Platform::runEnded()
