@@ -1,0 +1,301 @@
+#!/usr/bin/python3
+"""How the site arrives, in Chromium, served by serve.py on 127.0.0.1:
+
+- the splash at once: cold loads filmed frame by frame (screencast.mjs)
+  beside a page that shows nothing but the splash's picture, served the
+  same way, in turns; the splash first seen within 1.15 times that page's
+  time (medians), also with the CPU slowed four times; at first sight and
+  through the hand-over to the program every frame shows the splash as
+  the program draws it (also at device pixel ratio 2); the menu 3000 ms
+  after first sight (within 150 ms), or as soon as the program is ready
+  when it is not ready by then;
+- a second load of the same version asks the server for index.html alone;
+- with the server stopped, the page loads again and the drill judges an
+  answer;
+- a new version served on the same address is taken on the next load,
+  none of the old version's files with it, and the old version's kept
+  files are dropped.
+
+One line says what held, or what did not. --figures prints the figures
+instead (docs/web.md), beside another site (BEFORE_SITE, an earlier build)
+when given.
+
+usage: loading.py SITE_DIR [--loads N] [--figures [BEFORE_SITE]]"""
+
+import argparse
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from PIL import Image  # noqa: E402
+from blackbox import PAGE, SPLASH, WINDOW, Session, centred, differing, near, splash_picture  # noqa: E402
+from browsers import HEIGHT, HERE, WIDTH, Chromium, Failure, chromium_command, node_packages, program  # noqa: E402
+from serve import Server  # noqa: E402
+from texts import check  # noqa: E402
+
+MENU = "window.kelumoInstance && JSON.parse(kelumoInstance.kelumoScreens()).some((s) => s.name === 'Form5')"
+DRAWN = "window.kelumoTimes && 'drawn' in window.kelumoTimes"
+SPLASH_SECONDS = 3000
+# Of the splash's pixels, how many may differ from the picture at first
+# sight and through the hand-over (beyond blackbox.differing's tolerance).
+SAME = 0.001
+
+FLOOR_PAGE = """<!DOCTYPE html>
+<html><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1">
+<style>html, body { margin: 0; height: 100%%; overflow: hidden; background: #333333; } img { position: absolute; }</style>
+</head><body>%s
+<script>
+const splash = document.getElementById("splash");
+const width = Number(splash.getAttribute("width")), height = Number(splash.getAttribute("height"));
+splash.style.left = (Math.floor((innerWidth - 1) / 2) - Math.floor((width - 1) / 2)) + "px";
+splash.style.top = (Math.floor((innerHeight - 1) / 2) - Math.floor((height - 1) / 2)) + "px";
+</script></body></html>
+"""
+
+
+def floor_site(site, folder):
+    """A page that shows nothing but the site's picture of the splash, with
+    the pictures it names: the floor of the splash's first sight."""
+    with open(os.path.join(site, "index.html"), encoding="utf-8") as page:
+        text = page.read()
+    start = text.index('<img id="splash"')
+    tag = text[start:text.index(">", start) + 1]
+    for name in os.listdir(site):
+        if name.startswith("splash."):
+            shutil.copy(os.path.join(site, name), folder)
+    with open(os.path.join(folder, "index.html"), "w", encoding="utf-8") as page:
+        page.write(FLOOR_PAGE % tag)
+    return folder
+
+
+def film(loads, folder):
+    """Each load filmed in a fresh browser context; what screencast.mjs says
+    of each, its frames with their pictures."""
+    packages = node_packages()
+    if not os.path.isdir(os.path.join(packages, "node_modules", "puppeteer-core")):
+        raise Failure("no puppeteer-core in %s: tools/web/drivers.sh installs it" % packages)
+    job = os.path.join(folder, "job.json")
+    with open(job, "w") as file:
+        json.dump({"width": WIDTH, "height": HEIGHT, "loads": loads}, file)
+    done = subprocess.run([program("node", "nodejs"), os.path.join(HERE, "screencast.mjs"), packages,
+                           chromium_command(), job, folder],
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=60 + 120 * len(loads),
+                          env=dict(os.environ, HOME=folder))
+    if done.returncode != 0:
+        raise Failure("screencast.mjs failed: %s" % done.stderr.strip()[-2000:])
+    results = [json.loads(line) for line in done.stdout.splitlines() if line.startswith("{")]
+    check(len(results) == len(loads), "screencast.mjs filmed %d of %d loads" % (len(results), len(loads)))
+    return results
+
+
+class Reading:
+    """What one filmed load showed: when the splash was first seen as the
+    program draws it, whether every later frame until the menu showed it,
+    and when the menu came."""
+
+    def __init__(self, result, picture, scale):
+        self.times = result["times"]
+        self.first_sight = self.menu = None
+        self.faults = []
+        left, top = centred(SPLASH)
+        box = tuple(round(v * scale) for v in (left, top, left + SPLASH[0], top + SPLASH[1]))
+        menu_probe = tuple(round((v + 4) * scale) for v in centred(WINDOW))
+        allowed = SAME * picture.width * picture.height
+        for frame in sorted(result["frames"], key=lambda f: f["timestamp"]):
+            if frame["timestamp"] < 0:
+                continue
+            image = Image.open(frame["file"]).convert("RGB")
+            if image.size != (round(WIDTH * scale), round(HEIGHT * scale)):
+                continue
+            if near(image.getpixel(menu_probe), (0, 0, 0)) and not near(image.getpixel(box[:2]), (0x40, 0, 0)):
+                self.menu = frame["timestamp"]
+                break
+            differ = differing(image.crop(box), picture)
+            if differ <= allowed:
+                if self.first_sight is None:
+                    self.first_sight = frame["timestamp"]
+                if not near(image.getpixel((2, 2)), PAGE):
+                    self.faults.append("%.0f ms: the page around the splash is %s" % (frame["timestamp"],
+                                                                                    image.getpixel((2, 2))))
+            elif self.first_sight is not None:
+                self.faults.append("%.0f ms: %d of the splash's pixels differ from its picture"
+                                   % (frame["timestamp"], differ))
+                shutil.copy(frame["file"], frame["file"] + ".fault.png")
+
+
+def cold_loads(site, floor, loads, throttle, until_menu, folder):
+    """LOADS cold loads of the site and of the floor page in turns, each
+    first in every other round; their readings."""
+    servers = Server(site), Server(floor)
+    try:
+        job = []
+        for load in range(loads):
+            pair = [(0, servers[0].url, MENU if load < until_menu else DRAWN, 200),
+                    (1, servers[1].url, "document.readyState === 'complete'", 500)]
+            for which, url, until, after in (pair if load % 2 == 0 else pair[::-1]):
+                job.append(dict(url=url, throttle=throttle, scale=1, until=until, after=after, which=which))
+        results = film(job, folder)
+    finally:
+        for server in servers:
+            server.close()
+    picture = splash_picture(site, 1)
+    readings = ([], [])
+    for load, result in zip(job, results):
+        readings[load["which"]].append(Reading(result, picture, 1))
+    return readings
+
+
+def first_sights(readings, what):
+    sights = [r.first_sight for r in readings]
+    check(all(s is not None for s in sights), "%s: the splash was never seen as the program draws it" % what)
+    return sights
+
+
+def splash_at_once(site, loads, folder):
+    """The splash's first sight beside the floor page's, the hand-over and
+    the menu's time, at each CPU speed; the lines that say what held."""
+    floor = floor_site(site, tempfile.mkdtemp(dir=folder))
+    lines = []
+    for throttle in (1, 4):
+        pages, floors = cold_loads(site, floor, loads, throttle, 3, tempfile.mkdtemp(dir=folder))
+        what = "CPU slowed %d times" % throttle if throttle > 1 else "full speed"
+        sights, floor_sights = first_sights(pages, what), first_sights(floors, what + ", the floor page")
+        ratio = statistics.median(sights) / statistics.median(floor_sights)
+        check(ratio <= 1.15, "%s: the splash first seen after %.0f ms (median of %d), %.2f times the floor page's %.0f ms"
+              % (what, statistics.median(sights), loads, ratio, statistics.median(floor_sights)))
+        for reading in pages:
+            check(not reading.faults, "%s: after the splash was first seen, %s" % (what, "; ".join(reading.faults[:3])))
+        menus = []
+        for reading in pages:
+            if reading.menu is None:
+                continue
+            ready = reading.times["drawn"]
+            due = reading.first_sight + SPLASH_SECONDS
+            if ready <= due:
+                check(abs(reading.menu - due) <= 150, "%s: the menu came %.0f ms after the splash was first seen"
+                      % (what, reading.menu - reading.first_sight))
+            else:
+                check(reading.menu - ready <= 150, "%s: the menu came %.0f ms after the program was ready, %.0f ms"
+                      " after the splash was first seen" % (what, reading.menu - ready, reading.menu - reading.first_sight))
+            menus.append(reading.menu - reading.first_sight)
+        check(menus, "%s: the menu was never filmed" % what)
+        lines.append("%s: first seen after %.0f ms, %.2f times the floor page's, menu %s ms later"
+                     % (what, statistics.median(sights), ratio, "/".join("%.0f" % m for m in menus)))
+    # At device pixel ratio 2, as on most tablets.
+    server = Server(site)
+    try:
+        result, = film([dict(url=server.url, throttle=1, scale=2, until=DRAWN, after=300)],
+                       tempfile.mkdtemp(dir=folder))
+    finally:
+        server.close()
+    reading = Reading(result, splash_picture(site, 2), 2)
+    check(reading.first_sight is not None and not reading.faults,
+          "at device pixel ratio 2: %s" % ("; ".join(reading.faults[:3]) or "the splash was never seen"))
+    lines.append("at device pixel ratio 2 the same pixels from first sight to the program")
+    return "; ".join(lines)
+
+
+def wait_kept(browser, what):
+    """Until the page is controlled by its own version's service worker and
+    that worker's files are kept; the names of the kept sets."""
+    browser.wait_for("navigator.serviceWorker.controller && navigator.serviceWorker.controller.scriptURL"
+                     ".includes(document.documentElement.dataset.sw)", 20, what + ": the page's own service worker")
+    return browser.wait_for("caches.keys().then((k) => k.length === 1 && k[0] === 'kelumo-' +"
+                            " document.documentElement.dataset.sw.replace(/\\.js$/, '') ? k : null)", 20,
+                            what + ": only this version's files kept")
+
+
+def fetched(browser):
+    return browser.evaluate("performance.getEntriesByType('resource').map((e) => e.name.split('/').pop())"
+                            ".concat([location.pathname.split('/').pop() || 'index.html'])")
+
+
+def offline_and_versions(site, folder):
+    """The second load, the load without the server, a new version."""
+    lines = []
+    with Chromium() as browser:
+        server = Server(site)
+        port = int(server.url.rstrip("/").rsplit(":", 1)[1])
+        session = Session(browser, server.url, folder)
+        try:
+            session.load()
+            wait_kept(browser, "the first load")
+            server.requests.clear()
+            session.load()
+            asked = [(r["method"], r["path"], r["status"], r["bytes"]) for r in server.requests]
+            check([a[1] for a in asked] in (["/"], ["/index.html"]),
+                  "the second load asked the server for %s, not index.html alone" % asked)
+            lines.append("a second load asked for index.html alone (%s, %d bytes)" % (asked[0][2], asked[0][3]))
+        finally:
+            server.close()
+        # Without the server: the page and the drill.
+        session.load()
+        session.true_or_false()
+        lines.append("with the server stopped the page loaded and judged an answer")
+        # A new version, on the same address.
+        old = set(os.listdir(site))
+        newer = os.path.join(folder, "newer")
+        build = os.path.join(os.path.dirname(os.path.abspath(site)), "kelumo", "app")
+        subprocess.run([sys.executable, os.path.join(HERE, "site.py"), os.path.join(build, "kelumo.js"),
+                        os.path.join(build, "kelumo.wasm"), newer, "--pictures", pictures_of(site, folder),
+                        "--stamp", "a newer version"], check=True, stdout=subprocess.DEVNULL)
+        server = Server(newer, port=port)
+        try:
+            session.load()
+            names = fetched(browser)
+            check(browser.evaluate("document.documentElement.dataset.sw") not in old,
+                  "the page after a new version was served is the old one")
+            # Files of the same content keep their names in both versions.
+            mixed = sorted(set(names) & (old - set(os.listdir(newer))))
+            check(not mixed, "the new version's load took the old version's %s" % mixed)
+            wait_kept(browser, "the new version")
+        finally:
+            server.close()
+        session.load()
+        check(browser.evaluate("document.documentElement.dataset.sw") not in old,
+              "without the server, the old version came back")
+        lines.append("a new version was taken on the next load, alone, and kept instead of the old")
+    return "; ".join(lines)
+
+
+def pictures_of(site, folder):
+    """The site's pictures of the splash, named as site.py takes them."""
+    pictures = tempfile.mkdtemp(dir=folder)
+    for ratio in (1, 2, 3):
+        try:
+            splash_picture(site, ratio).save(os.path.join(pictures, "splash-%d.png" % ratio))
+        except Failure:
+            pass
+    return pictures
+
+
+def main():
+    arguments = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    arguments.add_argument("site")
+    arguments.add_argument("--loads", type=int, default=9)
+    arguments.add_argument("--figures", nargs="?", const="", default=None)
+    options = arguments.parse_args()
+    site = os.path.abspath(options.site)
+    folder = tempfile.mkdtemp(prefix="kelumo-loading-")
+    try:
+        started = time.monotonic()
+        lines = [splash_at_once(site, options.loads, folder), offline_and_versions(site, folder)]
+        print("The site's loading, in %.0f s: %s" % (time.monotonic() - started, "; ".join(lines)))
+        return 0
+    except Failure as failure:
+        print("The site's loading: %s (frames kept in %s)" % (failure, folder), file=sys.stderr)
+        folder = None
+        return 1
+    finally:
+        if folder:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
