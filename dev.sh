@@ -8,7 +8,9 @@
 #                      and its tests under qemu-user, in a cached Debian 12 root
 #   ./dev.sh web       the site for the browser, build-web/site/, served on
 #                      127.0.0.1 (port KELUMO_WEB_PORT, 8000 unless set; 0
-#                      takes a free one) until Ctrl+C
+#                      takes a free one) until Ctrl+C; with --lan, served to
+#                      the machines of its networks too, for a class, with
+#                      the address to give the pupils
 # Works as root and, for a normal user, through sudo; a second run skips what
 # is already there. Each stage prints one line; the package manager's and the
 # build's output go to setup.log in the build folder. The Windows, arm64 and
@@ -138,6 +140,10 @@ case "${1:-}" in
         ;;
     web)
         # The browser's site, into build-web/site/, then served on this machine.
+        if [ $# -gt 2 ] || { [ $# -eq 2 ] && [ "$2" != --lan ]; }; then
+            echo "usage: $0 web [--lan]" >&2
+            exit 2
+        fi
         release_made_here web "the browser build"
         install_lists "$here/tools/deps/base.txt" "$here/tools/deps/web.txt"
         web="${KELUMO_WEB_BUILD_DIR:-$here/build-web}"
@@ -145,7 +151,7 @@ case "${1:-}" in
         # Measured: 9 min on 2 cores, 6.5 on 8 busy ones.
         qt_stage "$here/tools/web/build-qt.sh" "Browser: static Qt 6.4 for WebAssembly" "$web/qt" 13
         stage "Browser: the site" bash "$here/tools/web/build.sh"
-        exec /usr/bin/python3 "$here/tools/web/serve.py" "$web/site" "${KELUMO_WEB_PORT:-8000}"
+        exec /usr/bin/python3 "$here/tools/web/serve.py" "$web/site" "${KELUMO_WEB_PORT:-8000}" "${@:2}"
         ;;
     *)
         echo "usage: $0 run|test|package|windows|arm64|web" >&2
