@@ -1,0 +1,442 @@
+#!/usr/bin/python3
+"""A class on the site's server (tools/web/serve.py): thirty cold loads at
+once, each client fetching what the page fetches, then the server's own
+rules on a small site made for them, then serve.py --lan as a command.
+
+usage: classroom.py SITE_DIR
+
+Each client asks for index.html, then for every file it names (src, href,
+the first srcset entry, data-sw), over one kept-alive connection: a third
+of them take br and gzip, a third gzip only, a third neither. Every body,
+decoded, must be the site's file, with its type, its encoding and its cache
+rule; index.html asked again with its ETag must come back 304, empty. One
+line when all is right; a line for each fault and status 1 otherwise."""
+
+import gzip
+import html.parser
+import http.client
+import os
+import re
+import select
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.parse
+import zlib
+
+import brotli
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from serve import Server, lan_addresses  # noqa: E402
+
+CLIENTS = 30
+CLIENT_LIMIT = 60.0
+CLASS_LIMIT = 90.0
+# What each third of the class accepts, and the encodings it then gets, best first.
+ACCEPTS = (("br, gzip", ("br", "gzip")), ("gzip", ("gzip",)), (None, ()))
+SUFFIXES = {"br": ".br", "gzip": ".gz"}
+# What a browser must be told each file of the site is.
+TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
+         ".svg": "image/svg+xml", ".png": "image/png", ".webmanifest": "application/manifest+json"}
+HASHED = re.compile(r"\.[0-9a-f]{12}\.[^/]+$")
+IMMUTABLE = "public, max-age=31536000, immutable"
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+class Names(html.parser.HTMLParser):
+    """The site's files a page names: src, href, srcset's first, data-sw."""
+
+    def __init__(self):
+        super().__init__()
+        self.names = []
+
+    def handle_starttag(self, tag, attrs):
+        if tag == "a":
+            return
+        for key, value in attrs:
+            if value is None or value.startswith("#"):
+                continue
+            if key == "srcset":
+                value = value.split(",")[0].strip().split()[0]
+            elif key not in ("src", "href", "data-sw"):
+                continue
+            # As a browser resolves it against the page's address.
+            resolved = urllib.parse.urlsplit(urllib.parse.urljoin("http://site/index.html", value))
+            name = urllib.parse.unquote(resolved.path.lstrip("/"))
+            if resolved.netloc == "site" and name and name not in self.names:
+                self.names.append(name)
+
+
+def decoded(body, encoding):
+    if encoding == "br":
+        return brotli.decompress(body)
+    if encoding == "gzip":
+        return gzip.decompress(body)
+    return body
+
+
+def expected(site, name, takes):
+    """What the server must send for a file: its encoding, type and cache rule."""
+    path = os.path.join(site, name)
+    has = [coding for coding in ("br", "gzip") if os.path.isfile(path + SUFFIXES[coding])]
+    encoding = next((coding for coding in takes if coding in has), None)
+    kind = TYPES.get(os.path.splitext(name)[1], "a type this test does not know")
+    cache = IMMUTABLE if HASHED.search(name) else "no-cache"
+    return encoding, kind, cache, bool(has)
+
+
+def check_reply(what, reply, body, site, name, takes):
+    """The faults of one 200 answer for a file of the site."""
+    faults = []
+    encoding, kind, cache, varied = expected(site, name, takes)
+    headers = {key: reply.getheader(key) for key in
+               ("Content-Type", "Content-Encoding", "Content-Length", "Cache-Control", "Vary", "ETag", "Last-Modified")}
+    if reply.status != 200:
+        return ["%s: status %d" % (what, reply.status)]
+    for header, want in (("Content-Type", kind), ("Content-Encoding", encoding), ("Cache-Control", cache),
+                         ("Vary", "Accept-Encoding" if varied else None), ("Content-Length", str(len(body)))):
+        if headers[header] != want:
+            faults.append("%s: %s %r, not %r" % (what, header, headers[header], want))
+    if cache == "no-cache" and not (headers["ETag"] and headers["Last-Modified"]):
+        faults.append("%s: no ETag or Last-Modified beside no-cache" % what)
+    with open(os.path.join(site, name), "rb") as f:
+        want = f.read()
+    try:
+        got = decoded(body, headers["Content-Encoding"])
+    except (OSError, EOFError, zlib.error, brotli.error) as error:
+        return faults + ["%s: its %s body does not decode: %s" % (what, headers["Content-Encoding"], error)]
+    if got != want:
+        faults.append("%s: %d bytes (%d decoded) that are not the site's %d" % (what, len(body), len(got), len(want)))
+    return faults
+
+
+def pupil(index, url, site, names, start, results):
+    """One cold load and one load again of index.html, as a browser makes them."""
+    accept, takes = ACCEPTS[index % len(ACCEPTS)]
+    faults = []
+    host, port = url.split("/")[2].split(":")
+    connection = http.client.HTTPConnection(host, int(port), timeout=CLIENT_LIMIT)
+    received = 0
+    try:
+        start.wait()
+        begun = time.monotonic()
+        etag = None
+        for name in ["index.html"] + names:
+            headers = {"Accept-Encoding": accept} if accept else {}
+            connection.request("GET", "/" + name, headers=headers)
+            reply = connection.getresponse()
+            body = reply.read()
+            received += len(body)
+            faults += check_reply("pupil %d, %s (%s)" % (index + 1, name, accept or "no Accept-Encoding"),
+                                  reply, body, site, name, takes)
+            if name == "index.html":
+                etag = reply.getheader("ETag")
+        connection.request("GET", "/index.html", headers={**({"Accept-Encoding": accept} if accept else {}),
+                                                          "If-None-Match": etag or '"none"'})
+        reply = connection.getresponse()
+        body = reply.read()
+        if reply.status != 304 or body:
+            faults.append("pupil %d, index.html again with its ETag: status %d, %d bytes, not 304 and none"
+                          % (index + 1, reply.status, len(body)))
+        took = time.monotonic() - begun
+        if took > CLIENT_LIMIT:
+            faults.append("pupil %d took %.2f s, over %.0f s" % (index + 1, took, CLIENT_LIMIT))
+    except (OSError, http.client.HTTPException) as error:
+        faults.append("pupil %d: %s: %s" % (index + 1, type(error).__name__, error))
+        took = None
+    finally:
+        connection.close()
+    results[index] = (faults, took, received)
+
+
+def class_at_once(site):
+    with open(os.path.join(site, "index.html"), encoding="utf-8") as f:
+        page = Names()
+        page.feed(f.read())
+    names = page.names
+    missing = [name for name in names if not os.path.isfile(os.path.join(site, name))]
+    if missing:
+        return ["index.html names files the site does not hold: %s" % ", ".join(missing)], None
+    server = Server(site)
+    try:
+        start = threading.Barrier(CLIENTS + 1)
+        results = [None] * CLIENTS
+        pupils = [threading.Thread(target=pupil, args=(index, server.url, site, names, start, results), daemon=True)
+                  for index in range(CLIENTS)]
+        for thread in pupils:
+            thread.start()
+        start.wait()
+        begun = time.monotonic()
+        for thread in pupils:
+            thread.join(max(0.0, CLASS_LIMIT - (time.monotonic() - begun)))
+        elapsed = time.monotonic() - begun
+        faults = []
+        if any(thread.is_alive() for thread in pupils):
+            faults.append("%d of the %d pupils not done after %.0f s"
+                          % (sum(thread.is_alive() for thread in pupils), CLIENTS, CLASS_LIMIT))
+        done = [result for result in results if result]
+        for result in done:
+            faults += result[0]
+        sent = sum(item["bytes"] for item in server.requests)
+        received = sum(result[2] for result in done)
+        if not faults and sent != received:
+            faults.append("the server says it sent %d bytes of files, the pupils got %d" % (sent, received))
+        last = max((result[1] for result in done if result[1] is not None), default=elapsed)
+        return faults, "%d cold loads at once: all right, the last done after %.2f s (%.0f MB sent)" % (
+            CLIENTS, last, sent / 1e6)
+    finally:
+        server.close()
+
+
+class Broken(Exception):
+    """A request that got no answer, or one that is not HTTP."""
+
+
+def fetch(url, path, method="GET", headers=None, connection=None):
+    """(status, headers, body) of one request, the path sent as it is."""
+    host, port = url.split("/")[2].split(":")
+    own = connection is None
+    connection = connection or http.client.HTTPConnection(host, int(port), timeout=30)
+    try:
+        connection.request(method, path, headers=headers or {})
+        reply = connection.getresponse()
+        return reply.status, {key.lower(): value for key, value in reply.getheaders()}, reply.read()
+    except (OSError, http.client.HTTPException) as error:
+        raise Broken("%s %s %s: %s: %s" % (method, path, headers or "", type(error).__name__, error)) from error
+    finally:
+        if own:
+            connection.close()
+
+
+def small_site(top):
+    """A site to try the server's rules on, with a file beside it that must
+    never be served, and links out of it."""
+    site = os.path.join(top, "site")
+    os.makedirs(os.path.join(site, "sub"))
+    program = b"console.log('kelumo');\n" * 400
+    files = {"index.html": b"<!DOCTYPE html><title>Kelumo</title>\n", "app.0123456789ab.js": program,
+             "app.0123456789ab.js.gz": gzip.compress(program, 9), "app.0123456789ab.js.br": brotli.compress(program),
+             "sub/notes.txt": b"notes\n", "plain.txt": b"plain\n"}
+    for name, data in files.items():
+        with open(os.path.join(site, name), "wb") as f:
+            f.write(data)
+    with open(os.path.join(top, "secret.txt"), "wb") as f:
+        f.write(b"not for pupils\n")
+    os.symlink(os.path.join(top, "secret.txt"), os.path.join(site, "out.txt"))
+    os.symlink(top, os.path.join(site, "outside"))
+    os.symlink("plain.txt", os.path.join(site, "inside.txt"))
+    return site, program
+
+
+def server_rules(top):
+    faults = []
+    site, program = small_site(top)
+    server = Server(site)
+    url, js = server.url, "/app.0123456789ab.js"
+    try:
+        # Which file comes for each Accept-Encoding.
+        for accept, encoding in (("br, gzip", "br"), ("gzip, br", "br"), ("gzip", "gzip"), ("x-gzip", "gzip"),
+                                 ("br;q=0, gzip", "gzip"), ("br;q=0, gzip;q=0", None), ("gzip;q=0", None),
+                                 ("*", "br"), ("*;q=0", None), ("*, br;q=0", "gzip"), ("identity", None),
+                                 ("br;q=0.5, gzip;q=0.8", "gzip"), ("BR;Q=1.0", "br"), ("br;q=oops, gzip", "gzip"),
+                                 ("", None)):
+            status, headers, body = fetch(url, js, headers={"Accept-Encoding": accept})
+            if status != 200 or headers.get("content-encoding") != encoding or decoded(body, encoding) != program:
+                faults.append("Accept-Encoding %r: status %d, %s, not the program as %s"
+                              % (accept, status, headers.get("content-encoding"), encoding))
+
+        # Asked again: 304 with no body, or the file when it changed or the tag
+        # is another; all on one connection, where a body after a 304 would
+        # be taken for the next answer.
+        kept = http.client.HTTPConnection("127.0.0.1", server.port, timeout=30)
+        status, headers, body = fetch(url, "/", connection=kept)
+        tag, modified = headers.get("etag"), headers.get("last-modified")
+        for what, ask, want in (("its ETag", {"If-None-Match": tag}, 304),
+                                ("its ETag among others", {"If-None-Match": '"x", %s' % tag}, 304),
+                                ("its ETag, weak", {"If-None-Match": "W/" + str(tag)}, 304),
+                                ("*", {"If-None-Match": "*"}, 304),
+                                ("another ETag", {"If-None-Match": '"x"'}, 200),
+                                ("another ETag and its date", {"If-None-Match": '"x"', "If-Modified-Since": modified}, 200),
+                                ("its date", {"If-Modified-Since": modified}, 304),
+                                ("an older date", {"If-Modified-Since": "Mon, 01 Jan 2001 00:00:00 GMT"}, 200),
+                                ("a date that is none", {"If-Modified-Since": "soon"}, 200),
+                                ("the gzip one's ETag", {"If-None-Match": tag, "Accept-Encoding": "gzip"}, 304)):
+            for path in ("/", "/index.html"):
+                status, headers, body = fetch(url, path, headers=ask, connection=kept)
+                if status != want or (want == 304 and (body or headers.get("etag") != tag
+                                                       or headers.get("cache-control") != "no-cache")):
+                    faults.append("%s asked with %s: status %d, %d bytes, ETag %s, not %d"
+                                  % (path, what, status, len(body), headers.get("etag"), want))
+        status, headers, _ = fetch(url, js, headers={"Accept-Encoding": "br"}, connection=kept)
+        br_tag = headers.get("etag")
+        status, headers, body = fetch(url, js, headers={"Accept-Encoding": "gzip", "If-None-Match": br_tag},
+                                      connection=kept)
+        if status != 200 or headers.get("content-encoding") != "gzip" or decoded(body, "gzip") != program:
+            faults.append("the br file's ETag answered for the gzip one: status %d" % status)
+        kept.close()
+
+        # Nothing outside the folder, no listings, no variant by its own name.
+        for path in ("/../secret.txt", "/%2e%2e/secret.txt", "/%2E%2E%2Fsecret.txt", "/sub/../../secret.txt",
+                     "/sub/%2e%2e/%2e%2e/secret.txt", "/..%2f..%2fsecret.txt", "/..\\secret.txt",
+                     "/%2e%2e%5csecret.txt", "/" + os.path.join(top, "secret.txt"),
+                     "/%2F" + os.path.join(top, "secret.txt").lstrip("/").replace("/", "%2F"),
+                     "//" + os.path.join(top, "secret.txt").lstrip("/"), "http://127.0.0.1/../secret.txt",
+                     "secret.txt", "/out.txt", "/outside/secret.txt", "/plain.txt%00.html", "/%ff", "/sub/",
+                     "/sub", "/outside/", js + ".gz", js + ".br", "/nothing.html"):
+            status, _, body = fetch(url, path)
+            if status != 404 or b"not for pupils" in body:
+                faults.append("%s: status %d, not 404" % (path, status))
+        for path, want in (("/inside.txt", b"plain\n"), ("/sub/notes.txt", b"notes\n"), ("/plain.txt?x=1", b"plain\n")):
+            status, _, body = fetch(url, path)
+            if status != 200 or body != want:
+                faults.append("%s: status %d, %r, not the file" % (path, status, body[:40]))
+
+        # HEAD: the headers of GET and no body, the connection kept for the next request.
+        connection = http.client.HTTPConnection("127.0.0.1", server.port, timeout=30)
+        try:
+            for path, accept in (("/", None), (js, "br"), (js, "gzip"), (js, None)):
+                ask = {"Accept-Encoding": accept} if accept else {}
+                _, got, _ = fetch(url, path, headers=ask)
+                status, headers, body = fetch(url, path, "HEAD", ask, connection)
+                same = {key: headers.get(key) for key in ("content-length", "content-type", "content-encoding",
+                                                          "etag", "cache-control", "vary")}
+                if status != 200 or body or same != {key: got.get(key) for key in same}:
+                    faults.append("HEAD %s (%s): status %d, headers %s" % (path, accept, status, same))
+            status, _, body = fetch(url, "/plain.txt", connection=connection)
+            if status != 200 or body != b"plain\n":
+                faults.append("GET after HEAD on one connection: status %d, %r" % (status, body[:40]))
+        finally:
+            connection.close()
+        heads = [item for item in server.requests if item["method"] == "HEAD"]
+        if not heads or any(item["bytes"] for item in heads):
+            faults.append("the server's log of the HEADs: %s" % heads)
+
+        # Sixty connections open at once, each answered.
+        held = [socket.create_connection(("127.0.0.1", server.port), timeout=30) for _ in range(60)]
+        try:
+            for sock in held:
+                sock.sendall(b"HEAD /plain.txt HTTP/1.1\r\nHost: x\r\n\r\n")
+            answered = sum(sock.recv(64).startswith(b"HTTP/1.1 200") for sock in held)
+        finally:
+            for sock in held:
+                sock.close()
+        if answered != len(held):
+            faults.append("of %d connections open at once, %d answered" % (len(held), answered))
+        # A browser keeps its connection open after its last request; closing
+        # the server ends it at once.
+        idle = socket.create_connection(("127.0.0.1", server.port), timeout=10)
+        idle.sendall(b"HEAD /plain.txt HTTP/1.1\r\nHost: x\r\n\r\n")
+        idle.recv(4096)
+    finally:
+        began = time.monotonic()
+        server.close()
+        closing = time.monotonic() - began
+    idle.settimeout(5)
+    try:
+        rest = repr(idle.recv(4096)[:40]) or "its end"
+    except TimeoutError:
+        rest = "nothing in 5 s"
+    except OSError:
+        rest = "its end"
+    idle.close()
+    if closing > 2 or rest not in ("b''", "its end"):
+        faults.append("Server.close() with a connection kept open took %.1f s; the connection then got %s"
+                      % (closing, rest))
+
+    # Back on the same port, for the same origin.
+    again = Server(site, port=server.port)
+    try:
+        status, _, body = fetch(again.url, "/plain.txt")
+        if again.url != url or status != 200 or body != b"plain\n":
+            faults.append("served again on port %d: %s, status %d" % (server.port, again.url, status))
+    finally:
+        again.close()
+    return faults, site
+
+
+def command(site, lan):
+    """serve.py as ./dev.sh web starts it: its lines, its address(es), Ctrl+C."""
+    faults, note = [], None
+    process = subprocess.Popen([sys.executable, os.path.join(HERE, "serve.py"), site, "0"] + (["--lan"] if lan else []),
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                               start_new_session=True)
+    try:
+        lines = [process.stdout.readline()]
+        loopback = re.search(r"http://127\.0\.0\.1:(\d+)/", lines[0])
+        if not loopback:
+            return ["serve.py%s said %r, not its address" % (" --lan" if lan else "", lines[0])], None
+        port = int(loopback.group(1))
+        addresses = []
+        if lan:
+            # Its lines come at once, before it serves.
+            lines.append(process.stdout.readline())
+            while select.select([process.stdout], [], [], 1.0)[0]:
+                lines.append(process.stdout.readline())
+            addresses = [found.group(1) for found in (re.search(r"For the pupils: http://([0-9.]+):%d/" % port, line)
+                                                      for line in lines) if found]
+            if not addresses and not any("no address on a network" in line for line in lines):
+                faults.append("serve.py --lan said %r, neither the pupils' address nor that there is none" % lines)
+        else:
+            addresses = [address for address, _ in lan_addresses()]
+        with open(os.path.join(site, "index.html"), "rb") as f:
+            page = f.read()
+        for address in addresses:
+            try:
+                status, _, body = fetch("http://%s:%d/" % (address, port), "/")
+                reached = status == 200 and body == page
+            except Broken:
+                reached = False
+            if reached != lan:
+                faults.append("serve.py%s %s on %s:%d" % (" --lan" if lan else "",
+                                                          "does not answer" if lan else "answers", address, port))
+        if lan:
+            note = ("--lan gave %s, which answers" % ", ".join("http://%s:%d/" % (a, port) for a in addresses)
+                    if addresses else "--lan found no address on a network here, and said so")
+        process.send_signal(signal.SIGINT)
+        try:
+            rest, _ = process.communicate(timeout=10)
+        except subprocess.TimeoutExpired:
+            return faults + ["serve.py still serves 10 s after Ctrl+C"], note
+        if process.returncode != 0 or rest.strip():
+            faults.append("after Ctrl+C serve.py ended with status %d, saying %r" % (process.returncode, rest))
+    finally:
+        if process.poll() is None:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+    return faults, note
+
+
+def main():
+    if len(sys.argv) != 2 or not os.path.isfile(os.path.join(sys.argv[1], "index.html")):
+        sys.exit("usage: classroom.py SITE_DIR (a folder with index.html)")
+    site = sys.argv[1]
+    faults, line = class_at_once(site)
+    top = tempfile.mkdtemp(prefix="kelumo-classroom-")
+    note = None
+    try:
+        rules, small = server_rules(top)
+        faults += rules
+        lan_faults, note = command(small, lan=True)
+        faults += lan_faults
+        faults += command(small, lan=False)[0]
+    except Broken as error:
+        faults.append(str(error))
+    finally:
+        shutil.rmtree(top)
+    for fault in faults:
+        print("Fault: " + fault)
+    if faults:
+        return 1
+    print(line)
+    print("The server itself: 304s, q-values, paths outside the folder, HEAD, many connections, "
+          "the same port again, loopback only without --lan: all right; " + note)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
