@@ -6,7 +6,8 @@ rules on a small site made for them, then serve.py --lan as a command.
 usage: classroom.py SITE_DIR
 
 Each client asks for index.html, then for every file it names (src, href,
-the first srcset entry, data-sw), over one kept-alive connection: a third
+data-sw and the program's data-*, one of each srcset's entries, the
+manifest's icons), over one kept-alive connection: a third
 of them take br and gzip, a third gzip only, a third neither. Every body,
 decoded, must be the site's file, with its type, its encoding and its cache
 rule; index.html asked again with its ETag must come back 304, empty. One
@@ -15,6 +16,7 @@ line when all is right; a line for each fault and status 1 otherwise."""
 import gzip
 import html.parser
 import http.client
+import json
 import os
 import re
 import select
@@ -48,12 +50,27 @@ IMMUTABLE = "public, max-age=31536000, immutable"
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
+def site_name(value, base="index.html"):
+    """The file of the site a URL in a page names, as a browser resolves
+    it against the page's address; None for one elsewhere."""
+    resolved = urllib.parse.urlsplit(urllib.parse.urljoin("http://site/" + base, value.strip()))
+    name = urllib.parse.unquote(resolved.path.lstrip("/"))
+    return name if resolved.netloc == "site" and name else None
+
+
 class Names(html.parser.HTMLParser):
-    """The site's files a page names: src, href, srcset's first, data-sw."""
+    """The site's files a page names: in src and href, in data-* attributes
+    that hold a file name (data-sw, the program's), and in srcset, whose
+    entries are the choices of one image (a browser fetches one of them)."""
 
     def __init__(self):
         super().__init__()
         self.names = []
+        self.choices = []
+
+    def add(self, name):
+        if name and name not in self.names:
+            self.names.append(name)
 
     def handle_starttag(self, tag, attrs):
         if tag == "a":
@@ -62,14 +79,24 @@ class Names(html.parser.HTMLParser):
             if value is None or value.startswith("#"):
                 continue
             if key == "srcset":
-                value = value.split(",")[0].strip().split()[0]
-            elif key not in ("src", "href", "data-sw"):
-                continue
-            # As a browser resolves it against the page's address.
-            resolved = urllib.parse.urlsplit(urllib.parse.urljoin("http://site/index.html", value))
-            name = urllib.parse.unquote(resolved.path.lstrip("/"))
-            if resolved.netloc == "site" and name and name not in self.names:
-                self.names.append(name)
+                entries = [site_name(entry.split()[0]) for entry in value.split(",") if entry.strip()]
+                self.choices.append([entry for entry in entries if entry])
+            elif key in ("src", "href") or (key.startswith("data-") and re.fullmatch(r"[^\s:]+\.[A-Za-z0-9]+", value)):
+                self.add(site_name(value))
+
+
+def page_files(site):
+    """What index.html names, with the icons its manifests name: (the files
+    every page fetches, the choices of which it fetches one)."""
+    with open(os.path.join(site, "index.html"), encoding="utf-8") as f:
+        page = Names()
+        page.feed(f.read())
+    for name in list(page.names):
+        if name.endswith(".webmanifest") and os.path.isfile(os.path.join(site, name)):
+            with open(os.path.join(site, name), encoding="utf-8") as f:
+                for icon in json.load(f).get("icons", []):
+                    page.add(site_name(icon["src"], name))
+    return page.names, [choice for choice in page.choices if choice]
 
 
 def decoded(body, encoding):
@@ -116,8 +143,12 @@ def check_reply(what, reply, body, site, name, takes):
 
 
 def pupil(index, url, site, names, start, results):
-    """One cold load and one load again of index.html, as a browser makes them."""
+    """One cold load and one load again of index.html, as a browser makes
+    them; of each image's choices the pupils take each in turn, as a class
+    has screens of each density."""
     accept, takes = ACCEPTS[index % len(ACCEPTS)]
+    names, choices = names
+    names = names + [choice[index % len(choice)] for choice in choices]
     faults = []
     host, port = url.split("/")[2].split(":")
     connection = http.client.HTTPConnection(host, int(port), timeout=CLIENT_LIMIT)
@@ -155,11 +186,8 @@ def pupil(index, url, site, names, start, results):
 
 
 def class_at_once(site):
-    with open(os.path.join(site, "index.html"), encoding="utf-8") as f:
-        page = Names()
-        page.feed(f.read())
-    names = page.names
-    missing = [name for name in names if not os.path.isfile(os.path.join(site, name))]
+    names = page_files(site)
+    missing = [name for name in names[0] + sum(names[1], []) if not os.path.isfile(os.path.join(site, name))]
     if missing:
         return ["index.html names files the site does not hold: %s" % ", ".join(missing)], None
     server = Server(site)
