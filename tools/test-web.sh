@@ -65,28 +65,52 @@ done
 show_new
 export KELUMO_SETUP_LOG="$out/setup.log"
 
-# The page and the program as a browser gets them, with the types the page
-# needs (a WebAssembly program compiles as it downloads only when it comes
-# as application/wasm).
+# The page and the program as a browser gets them, compressed as it asks,
+# with the types the page needs (a WebAssembly program compiles as it
+# downloads only when it comes as application/wasm). The program's name
+# carries its hash; the page names it.
 fetch_site() {
     /usr/bin/python3 - "$address" "$out/site" <<'PYTHON'
+import gzip
+import re
 import sys
 import urllib.request
 
+import brotli
+
 address, site = sys.argv[1:]
-for name, kind in (("index.html", "text/html"), ("kelumo.wasm", "application/wasm")):
-    with urllib.request.urlopen(address + name, timeout=60) as reply:
-        body, served = reply.read(), reply.headers.get_content_type()
+
+
+def check(name, kind):
+    ask = urllib.request.Request(address + name, headers={"Accept-Encoding": "br, gzip"})
+    with urllib.request.urlopen(ask, timeout=60) as reply:
+        body, served, encoding = reply.read(), reply.headers.get_content_type(), reply.headers.get("Content-Encoding")
+    decode = {"br": brotli.decompress, "gzip": gzip.decompress, None: bytes}[encoding]
     with open(site + "/" + name, "rb") as built:
         want = built.read()
-    if body != want:
-        sys.exit("%s%s: %d bytes that are not the site's %s (%d bytes)" % (address, name, len(body), name, len(want)))
+    try:
+        got = decode(body)
+    except Exception as error:
+        sys.exit("%s%s: %d bytes of %s that do not decode: %s" % (address, name, len(body), encoding, error))
+    if got != want:
+        sys.exit("%s%s: %d bytes (%s) that are not the site's %s (%d bytes)"
+                 % (address, name, len(body), encoding or "as they are", name, len(want)))
     if served != kind:
         sys.exit("%s%s came as %s, not %s" % (address, name, served, kind))
-    print("%s%s: the site's %d bytes, as %s" % (address, name, len(body), served))
+    print("%s%s: the site's %d bytes, as %s, %s" % (address, name, len(want), served,
+                                                  "in %d bytes of %s" % (len(body), encoding) if encoding else "not compressed"))
+    return want
+
+
+page = check("index.html", "text/html").decode()
+programs = re.findall(r"""=\s*["']?([^"'\s>/]+\.wasm)\b""", page)
+if not programs:
+    sys.exit("%sindex.html names no .wasm file" % address)
+check(programs[0], "application/wasm")
 PYTHON
 }
-stage "Browser: index.html and kelumo.wasm as ./dev.sh web serves them" fetch_site
+stage "Browser: index.html and the program as ./dev.sh web serves them" fetch_site
+stage "Browser: thirty pupils at once from ./dev.sh web's server" /usr/bin/python3 "$here/tools/web/classroom.py" "$out/site"
 
 # Ctrl+C. The wait's limit only tells a server that ends from one that the
 # signal does not end.
