@@ -23,6 +23,8 @@ when given.
 usage: loading.py SITE_DIR [--loads N] [--figures [BEFORE_SITE]]"""
 
 import argparse
+import functools
+import http.server
 import json
 import os
 import shutil
@@ -30,6 +32,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -129,26 +132,37 @@ class Reading:
                 shutil.copy(frame["file"], frame["file"] + ".fault.png")
 
 
-def cold_loads(site, floor, loads, throttle, until_menu, folder):
-    """LOADS cold loads of the site and of the floor page in turns, each
-    first in every other round; their readings."""
-    servers = Server(site), Server(floor)
+def cold_loads(pages, loads, throttle, folder):
+    """LOADS cold loads of each page in turns, the order turned round in
+    every other round, after one load that warms the browser up; the
+    readings of each. PAGES: (name, site folder, the picture's site, the
+    expression that ends a load, the milliseconds filmed past it)."""
+    servers = [Server(page[1]) for page in pages]
     try:
-        job = []
+        job = [dict(url=servers[-1].url, throttle=throttle, scale=1, until="document.readyState === 'complete'",
+                    after=0, which=None)]
         for load in range(loads):
-            pair = [(0, servers[0].url, MENU if load < until_menu else DRAWN, 200),
-                    (1, servers[1].url, "document.readyState === 'complete'", 500)]
-            for which, url, until, after in (pair if load % 2 == 0 else pair[::-1]):
-                job.append(dict(url=url, throttle=throttle, scale=1, until=until, after=after, which=which))
+            turn = list(zip(pages, servers))
+            for (name, _, _, until, after), server in (turn if load % 2 == 0 else turn[::-1]):
+                job.append(dict(url=server.url, throttle=throttle, scale=1, until=until(load), after=after,
+                                which=name))
         results = film(job, folder)
     finally:
         for server in servers:
             server.close()
-    picture = splash_picture(site, 1)
-    readings = ([], [])
+    readings = {name: [] for name, *_ in pages}
     for load, result in zip(job, results):
-        readings[load["which"]].append(Reading(result, picture, 1))
+        if load["which"]:
+            picture = splash_picture(next(p[2] for p in pages if p[0] == load["which"]), 1)
+            readings[load["which"]].append(Reading(result, picture, 1))
     return readings
+
+
+def filmed_pages(site, floor, until_menu):
+    """The site, filmed to the menu in its first UNTIL_MENU loads and to the
+    program's first frame in the others, and the floor page."""
+    return [("site", site, site, lambda load: MENU if load < until_menu else DRAWN, 200),
+            ("floor", floor, site, lambda load: "document.readyState === 'complete'", 500)]
 
 
 def first_sights(readings, what):
@@ -163,7 +177,8 @@ def splash_at_once(site, loads, folder):
     floor = floor_site(site, tempfile.mkdtemp(dir=folder))
     lines = []
     for throttle in (1, 4):
-        pages, floors = cold_loads(site, floor, loads, throttle, 3, tempfile.mkdtemp(dir=folder))
+        readings = cold_loads(filmed_pages(site, floor, 3), loads, throttle, tempfile.mkdtemp(dir=folder))
+        pages, floors = readings["site"], readings["floor"]
         what = "CPU slowed %d times" % throttle if throttle > 1 else "full speed"
         sights, floor_sights = first_sights(pages, what), first_sights(floors, what + ", the floor page")
         ratio = statistics.median(sights) / statistics.median(floor_sights)
@@ -275,6 +290,116 @@ def pictures_of(site, folder):
     return pictures
 
 
+class PlainServer:
+    """A folder served as the page was served before its files were named
+    by their content: every file as it is, none kept by the browser
+    (Cache-Control: no-store). For the figures' earlier build."""
+
+    def __init__(self, folder):
+        log = self.requests = []
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                              ".wasm": "application/wasm", ".js": "text/javascript"}
+
+            def log_message(self, *args):
+                pass
+
+            def end_headers(self):
+                self.send_header("Cache-Control", "no-store")
+                super().end_headers()
+
+            def send_head(self):
+                reply = super().send_head()
+                if reply is not None:
+                    log.append({"path": self.path, "bytes": os.fstat(reply.fileno()).st_size})
+                return reply
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=folder))
+        self.url = "http://127.0.0.1:%d/" % self.httpd.server_address[1]
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+def transferred(make_server, site, ready):
+    """The bytes a cold load and then a warm one take from the server, in
+    Chromium; with brotli, and what they would be with gzip only: (cold
+    brotli, cold gzip, warm brotli, warm gzip)."""
+    def sizes(requests):
+        brotli = gzip = 0
+        for request in requests:
+            name = request["path"].split("?")[0].lstrip("/") or "index.html"
+            path = os.path.join(site, name)
+            if request.get("status", 200) == 304:
+                continue
+            if not os.path.exists(path):
+                continue
+            plain = os.path.getsize(path)
+            gzip += os.path.getsize(path + ".gz") if os.path.exists(path + ".gz") else plain
+            brotli += request["bytes"]
+        return brotli, gzip
+
+    server = make_server(site)
+    try:
+        with Chromium() as browser:
+            browser.navigate(server.url)
+            browser.wait_for(ready, 90, "the program's first frame")
+            time.sleep(2)
+            cold = sizes(list(server.requests))
+            server.requests.clear()
+            browser.navigate(server.url)
+            browser.wait_for(ready, 90, "the program's first frame")
+            time.sleep(2)
+            warm = sizes(list(server.requests))
+    finally:
+        server.close()
+    return cold + warm
+
+
+def figures(site, before, loads, folder):
+    """The figures of docs/web.md, printed: the splash's first sight and the
+    menu, beside the floor page and the earlier build, at full speed and
+    with the CPU slowed four times; the bytes of a cold and a warm load."""
+    floor = floor_site(site, tempfile.mkdtemp(dir=folder))
+    first_frame = "window.kelumoTimes && 'firstFrame' in window.kelumoTimes"
+    pages = [("Kelumo", site, site, lambda load: MENU, 200),
+             ("floor page", floor, site, lambda load: "document.readyState === 'complete'", 500)]
+    if before:
+        pages.append(("before", before, site, lambda load: MENU, 200))
+    print("| | " + " | ".join(p[0] for p in pages) + " |")
+    print("| --- |" + " ---: |" * len(pages))
+    for throttle in (1, 4):
+        readings = cold_loads(pages, loads, throttle, tempfile.mkdtemp(dir=folder))
+        slowed = ", CPU slowed 4 times" if throttle > 1 else ""
+        row = []
+        for name, *_ in pages:
+            sights = sorted(r.first_sight for r in readings[name] if r.first_sight is not None)
+            row.append("%.0f ms (%.0f to %.0f)" % (statistics.median(sights), sights[0], sights[-1])
+                       if sights else "never")
+        print("| splash first seen, median of %d cold loads%s | %s |" % (loads, slowed, " | ".join(row)))
+        row = []
+        for name, *_ in pages:
+            menus = sorted(r.menu - r.first_sight for r in readings[name] if r.menu and r.first_sight)
+            after = sorted(r.menu for r in readings[name] if r.menu)
+            row.append("%.0f ms after first sight (%.0f to %.0f), %.2f s after navigation"
+                       % (statistics.median(menus), menus[0], menus[-1], statistics.median(after) / 1000)
+                       if menus else "")
+        print("| the menu%s | %s |" % (slowed, " | ".join(row)))
+    drawn = "window.kelumoTimes && 'drawn' in window.kelumoTimes"
+    rows = [("Kelumo", transferred(Server, site, drawn))]
+    if before:
+        rows.append(("before", transferred(PlainServer, before, first_frame)))
+    for name, (cold_br, cold_gz, warm_br, warm_gz) in rows:
+        print("| %s: bytes from the server, cold load (brotli / gzip only) | %.2f MB / %.2f MB |"
+              % (name, cold_br / 1e6, cold_gz / 1e6))
+        print("| %s: bytes from the server, second load (brotli / gzip only) | %d B / %d B |"
+              % (name, warm_br, warm_gz))
+        print("| %s: thirty pupils' cold loads over a 10 Mbit/s line | %.0f s |" % (name, 30 * cold_br * 8 / 10e6))
+
+
 def main():
     arguments = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     arguments.add_argument("site")
@@ -284,6 +409,9 @@ def main():
     site = os.path.abspath(options.site)
     folder = tempfile.mkdtemp(prefix="kelumo-loading-")
     try:
+        if options.figures is not None:
+            figures(site, options.figures and os.path.abspath(options.figures), options.loads, folder)
+            return 0
         started = time.monotonic()
         lines = [splash_at_once(site, options.loads, folder), offline_and_versions(site, folder)]
         print("The site's loading, in %.0f s: %s" % (time.monotonic() - started, "; ".join(lines)))

@@ -116,6 +116,10 @@ class SiteHandler(http.server.BaseHTTPRequestHandler):
     sys_version = ""
     # An idle kept-alive connection is closed after this long.
     timeout = 30
+    # The headers and a small body go out at once: held back for the
+    # headers' acknowledgement (Nagle's algorithm), a page waited up to
+    # 40 ms for the browser's delayed one.
+    disable_nagle_algorithm = True
 
     def log_message(self, *args):
         pass
