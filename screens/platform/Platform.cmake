@@ -9,6 +9,9 @@
 #   kelumo_platform_release(TARGET)    what the program the pupils run adds: its
 #                                      resources and where it is installed
 #   kelumo_platform_benchmarks()       what the benchmarks need of the platform
+#   kelumo_platform_font(FONT VAR)     the file that carries one of the design's
+#                                      fonts into the program (VAR): the font
+#                                      itself, or one the build makes of it
 #   kelumo_platform_packaging()        how the platform packages the program:
 #                                      its folder of packaging/, if any
 #   kelumo_platform_packaging_tests()  the checks of that packaging: its file
@@ -44,9 +47,11 @@ function(kelumo_build_in_design_fonts)
             message(FATAL_ERROR "${font} is missing (Debian packages fonts-noto-ui-core, fonts-noto-core)")
         endif()
         get_filename_component(name ${font} NAME)
-        set_source_files_properties(${font} PROPERTIES QT_RESOURCE_ALIAS ${name})
+        kelumo_platform_font(${font} file)
+        set_source_files_properties(${file} PROPERTIES QT_RESOURCE_ALIAS ${name})
+        list(APPEND files ${file})
     endforeach()
-    qt_add_resources(kelumo_screens fonts PREFIX /fonts FILES ${fonts})
+    qt_add_resources(kelumo_screens fonts PREFIX /fonts FILES ${files})
     target_sources(kelumo_screens PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/BuiltInFonts.cpp
                                           ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/BuiltInFonts.h)
 endfunction()
@@ -65,7 +70,8 @@ endfunction()
 
 # The defaults, which a platform's own file may replace: a plain program
 # with no resources, in the usual folder of programs, no benchmark of its
-# own, no package, and a start on Qt's offscreen platform within two seconds.
+# own, the design's fonts carried whole, no package, and a start on Qt's
+# offscreen platform within two seconds.
 function(kelumo_platform_add_program target)
     qt_add_executable(${target} ${ARGN})
 endfunction()
@@ -74,6 +80,9 @@ function(kelumo_platform_release target)
     install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} BUNDLE DESTINATION .)
 endfunction()
 function(kelumo_platform_benchmarks)
+endfunction()
+function(kelumo_platform_font font var)
+    set(${var} ${font} PARENT_SCOPE)
 endfunction()
 function(kelumo_platform_packaging)
 endfunction()
