@@ -17,6 +17,17 @@ function(kelumo_platform_add_program target)
     qt_add_executable(${target} ${ARGN})
     set_target_properties(${target} PROPERTIES QT_WASM_INITIAL_MEMORY 16MB)
     target_link_options(${target} PRIVATE "SHELL:-s ENVIRONMENT=web")
+    # Every byte is downloaded before the first frame: linked for size (-Os
+    # compiles, -Oz links), and binaryen's -Oz once more over the linked
+    # program, which finds some 30 KB that the link's own pass leaves.
+    if(CMAKE_BUILD_TYPE STREQUAL MinSizeRel)
+        target_link_options(${target} PRIVATE -Oz)
+        find_program(KELUMO_WASM_OPT wasm-opt REQUIRED)
+        set(wasm $<TARGET_FILE_DIR:${target}>/${target}.wasm)
+        add_custom_command(TARGET ${target} POST_BUILD
+            COMMAND ${KELUMO_WASM_OPT} -Oz ${wasm} -o ${wasm}
+            VERBATIM)
+    endif()
 endfunction()
 
 # The design's fonts, cut down to the Unicode blocks the program can show:
