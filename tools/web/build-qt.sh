@@ -41,6 +41,15 @@ qt_options=(
     -DFEATURE_opengl=ON
     -DFEATURE_testlib=OFF
     -DFEATURE_ico=OFF
+    -DFEATURE_imageformat_bmp=OFF
+    -DFEATURE_imageformat_ppm=OFF
+    -DFEATURE_imageformat_xbm=OFF
+    -DFEATURE_sha3_fast=OFF
+    -DFEATURE_gestures=OFF
+    -DFEATURE_scroller=OFF
+    -DFEATURE_completer=OFF
+    -DFEATURE_texthtmlparser=OFF
+    -DFEATURE_cssparser=OFF
 )
 
 qt_build_begin qt-web "${1:-}" "$root/build-web/qt" "$0" "$here"/qt-patches/*.patch
