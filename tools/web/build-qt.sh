@@ -70,6 +70,11 @@ done
 sed -i -e '/^qt_internal_add_resource(QWasmIntegrationPlugin "wasmfonts"/,/^)/d' \
     "$qt_source_dir/src/plugins/platforms/wasm/CMakeLists.txt"
 
+# Its faces are TrueType: FreeType's drivers and hinters for the other kinds
+# of font, and its SVG and distance-field renderers, stay out of it too.
+sed -i -E '/ (t1|cff|t1cid|pfr|t42|winfnt|pcf|bdf)_driver_class|(psaux|pshinter)_module_class|ft_(sdf|bitmap_sdf|svg)_renderer_class/d' \
+    "$qt_source_dir/src/3rdparty/freetype/include/freetype/config/ftmodule.h"
+
 # What Qt's CMake takes for an emscripten SDK: a folder whose .emscripten
 # names where emcc and the CMake toolchain file are, here Debian's.
 emsdk="$qt_staging/emsdk"
