@@ -4,11 +4,14 @@
 # WebAssembly once per machine, the site, then the site served), until it
 # prints its address: the page and the program fetched from there must be
 # the site's files, byte for byte, and Ctrl+C must end it at once and
-# cleanly. Then the engine's tests for WebAssembly beside the site
-# (tools/web/build.sh --tests) under Node, and the black box of the site in
-# Chromium, Firefox and WebKitGTK (tools/web/blackbox.py), whose Firefox
-# driver comes from npm (tools/web/drivers.sh, cached). One line per stage;
-# a failing stage prints the end of its log.
+# cleanly; thirty pupils load the site from its server at once
+# (tools/web/classroom.py). Then the engine's tests for WebAssembly beside
+# the site (tools/web/build.sh --tests) under Node, the black box of the
+# site in Chromium, Firefox and WebKitGTK (tools/web/blackbox.py), whose
+# Firefox driver comes from npm (tools/web/drivers.sh, cached), and how the
+# site arrives in Chromium (tools/web/loading.py): the splash at once, the
+# second load, the load without the server, a new version. One line per
+# stage; a failing stage prints the end of its log.
 #
 # The browser build is made on Debian 12, whose qt6-base source is that of
 # its host Qt 6.4; elsewhere, or with KELUMO_SKIP_WEB=1, this says so in one
@@ -146,3 +149,5 @@ command -v npm >/dev/null || install_lists "$here/tools/deps/npm.txt"
 stage "Browser: the Firefox driver, puppeteer-core from npm" "$here/tools/web/drivers.sh"
 stage "Browser: black box of the site in Chromium, Firefox and WebKitGTK" \
     /usr/bin/python3 "$here/tools/web/blackbox.py" "$out/site" "$out/pictures"
+stage "Browser: the splash at once, the second load, offline, a new version (Chromium)" \
+    /usr/bin/python3 "$here/tools/web/loading.py" "$out/site"

@@ -1,14 +1,11 @@
 #!/usr/bin/python3
-"""Figures of the browser build (docs/web.md): the transfer size gzipped, the
-time to the splash's first frame over cold loads beside the floor's, the
-wasm memory at the menu beside the floor's, and the time from a digit typed
-to its frame in the answer box, on a desktop and an emulated tablet.
+"""Figures of the browser build (docs/web.md): the wasm memory at the menu,
+and the time from a digit typed to its frame in the answer box, on a
+desktop and an emulated tablet. How the site arrives (the splash's first
+sight, the menu, the bytes) is loading.py's --figures.
 
-Each load is cold: a fresh browser profile and a server that forbids caching.
+usage: figures.py SITE_DIR"""
 
-usage: figures.py SITE_DIR FLOOR_SITE_DIR [LOADS]"""
-
-import gzip
 import os
 import statistics
 import sys
@@ -21,26 +18,14 @@ from browsers import Chromium  # noqa: E402
 from serve import Server  # noqa: E402
 
 
-def transfer_size(site):
-    total = 0
-    for name in sorted(os.listdir(site)):
-        with open(os.path.join(site, name), "rb") as file:
-            total += len(gzip.compress(file.read(), compresslevel=9))
-    return total
-
-
-def cold_load(url, wait_for_menu):
-    browser = Chromium()
-    try:
+def memory_at_menu(url):
+    """The WebAssembly memory's size at the menu, in bytes."""
+    with Chromium() as browser:
         session = Session(browser, url, None)
-        first = session.load()
-        if wait_for_menu:
-            session.wait_screen("Form5", 10)
+        session.load()
+        session.wait_screen("Form5", 10)
         time.sleep(0.5)
-        memory = browser.evaluate("window.kelumoMemory ? window.kelumoMemory.buffer.byteLength : 0")
-        return first, memory
-    finally:
-        browser.close()
+        return browser.evaluate("window.kelumoMemory ? window.kelumoMemory.buffer.byteLength : 0")
 
 
 # In the page: from a key (or an on-screen keyboard's text) at the window
@@ -106,30 +91,7 @@ def typing(url, touch, samples=50):
 
 
 def main():
-    site, floor_site = sys.argv[1:3]
-    loads = int(sys.argv[3]) if len(sys.argv) > 3 else 9
-    print("transfer size gzipped (-9): Kelumo %.2f MB, floor %.2f MB"
-          % (transfer_size(site) / 1e6, transfer_size(floor_site) / 1e6))
-    # The two in turns, so that the machine's other work weighs on both alike.
-    programs = (("Kelumo", Server(site), True), ("floor", Server(floor_site), False))
-    runs = {name: [] for name, _, _ in programs}
-    try:
-        for load in range(loads):
-            # Each first in every other round.
-            for name, server, menu in (programs if load % 2 == 0 else programs[::-1]):
-                runs[name].append(cold_load(server.url, menu))
-    finally:
-        for _, server, _ in programs:
-            server.close()
-    medians = {}
-    for name, _, menu in programs:
-        frames = sorted(r[0] for r in runs[name])
-        medians[name] = statistics.median(frames)
-        print("%s: first frame median %.0f ms (%.0f to %.0f) over %d cold loads; wasm memory %s %.1f MiB"
-              % (name, medians[name], frames[0], frames[-1], loads,
-                 "at the menu" if menu else "after its first frame",
-                 statistics.median(r[1] for r in runs[name]) / 2**20))
-    print("first frame, Kelumo to floor: %.2f" % (medians["Kelumo"] / medians["floor"]))
+    site = sys.argv[1]
     server = Server(site)
     try:
         for touch, how in ((False, "typed on the keyboard"), (True, "sent by an Android tablet's on-screen keyboard")):
@@ -139,6 +101,7 @@ def main():
             else:
                 print("a digit %s, to its frame in the answer box: median %.1f ms (%.1f to %.1f) of 50"
                       % ((how,) + times))
+        print("wasm memory at the menu: %.1f MiB" % (memory_at_menu(server.url) / 2**20))
     finally:
         server.close()
     return 0
