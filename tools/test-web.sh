@@ -46,26 +46,61 @@ show_new() {
 
 # ./dev.sh web serves on a free port (0), as another program may hold its
 # own. With job control on, it runs in a process group of its own, as a
-# terminal starts a command, and Ctrl+C's SIGINT goes to that group.
-set -m
-KELUMO_WEB_PORT=0 KELUMO_WEB_BUILD_DIR="$out" "$here/dev.sh" web >"$work/web.out" 2>&1 </dev/null &
-server=$!
-set +m
-address=
-until [ -n "$address" ]; do
-    show_new
-    address=$(grep -Eo -m1 'http://127\.0\.0\.1:[0-9]+/' "$work/web.out" || true)
-    if [ -z "$address" ] && ! kill -0 "$server" 2>/dev/null; then
-        status=0
-        wait "$server" || status=$?
-        server=
+# terminal starts a command, and Ctrl+C's SIGINT goes to that group. Its
+# address is the loopback's; with --lan, its lines for the pupils follow.
+start_web() {
+    local lan=
+    [ "${1:-}" != --lan ] || lan=1
+    : >"$work/web.out"
+    shown=0
+    set -m
+    KELUMO_WEB_PORT=0 KELUMO_WEB_BUILD_DIR="$out" "$here/dev.sh" web "$@" >"$work/web.out" 2>&1 </dev/null &
+    server=$!
+    set +m
+    address=
+    until [ -n "$address" ] && { [ -z "$lan" ] || grep -q '^For the pupils: ' "$work/web.out"; }; do
         show_new
-        echo "Browser: ./dev.sh web ended with status $status before it served the site" >&2
+        address=$(grep -Eo -m1 'http://127\.0\.0\.1:[0-9]+/' "$work/web.out" || true)
+        if ! kill -0 "$server" 2>/dev/null; then
+            status=0
+            wait "$server" || status=$?
+            server=
+            show_new
+            echo "Browser: ./dev.sh web${1:+ $*} ended with status $status before it served the site" >&2
+            exit 1
+        fi
+        sleep 0.2
+    done
+    sleep 0.2
+    show_new
+    said=$(wc -l <"$work/web.out")
+}
+
+# Ctrl+C. The wait's limit only tells a server that ends from one that the
+# signal does not end.
+stop_web() {
+    kill -INT -- "-$server"
+    for _ in $(seq 100); do
+        kill -0 "$server" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$server" 2>/dev/null; then
+        echo "Browser: ./dev.sh web${1:+ $*} still serves 10 s after Ctrl+C" >&2
         exit 1
     fi
-    sleep 0.2
-done
-show_new
+    status=0
+    wait "$server" || status=$?
+    server=
+    after=$(tail -n "+$((said + 1))" "$work/web.out")
+    if [ "$status" -ne 0 ] || [ -n "$(tr -d '[:space:]' <<<"$after")" ]; then
+        echo "Browser: after Ctrl+C ./dev.sh web${1:+ $*} ended with status $status, saying:" >&2
+        echo "$after" >&2
+        exit 1
+    fi
+    echo "Browser: Ctrl+C ended ./dev.sh web${1:+ $*} at once, with status 0"
+}
+
+start_web
 export KELUMO_SETUP_LOG="$out/setup.log"
 
 # The page and the program as a browser gets them, compressed as it asks,
@@ -115,27 +150,31 @@ PYTHON
 stage "Browser: index.html and the program as ./dev.sh web serves them" fetch_site
 stage "Browser: thirty pupils at once from ./dev.sh web's server" /usr/bin/python3 "$here/tools/web/classroom.py" "$out/site"
 
-# Ctrl+C. The wait's limit only tells a server that ends from one that the
-# signal does not end.
-kill -INT -- "-$server"
-for _ in $(seq 100); do
-    kill -0 "$server" 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 "$server" 2>/dev/null; then
-    echo "Browser: ./dev.sh web still serves 10 s after Ctrl+C" >&2
-    exit 1
-fi
-status=0
-wait "$server" || status=$?
-server=
-after=$(sed -n "\|$address|,\$p" "$work/web.out" | tail -n +2)
-if [ "$status" -ne 0 ] || [ -n "$(tr -d '[:space:]' <<<"$after")" ]; then
-    echo "Browser: after Ctrl+C ./dev.sh web ended with status $status, saying:" >&2
-    echo "$after" >&2
-    exit 1
-fi
-echo "Browser: Ctrl+C ended ./dev.sh web at once, with status 0"
+stop_web
+
+# For a class: the same site on the machine's network too, at the address
+# it prints for the pupils (when the machine has one), as the loopback's.
+start_web --lan
+lan_page() {
+    local pupils
+    pupils=$(grep -Eo -m1 '^For the pupils: http://[0-9.]+:[0-9]+/' "$work/web.out" | cut -d' ' -f4 || true)
+    if [ -z "$pupils" ]; then
+        grep -m1 '^For the pupils: ' "$work/web.out"
+        return 0
+    fi
+    /usr/bin/python3 - "$pupils" "$out/site/index.html" <<'PYTHON'
+import sys
+import urllib.request
+
+address, page = sys.argv[1:]
+with urllib.request.urlopen(address, timeout=30) as reply, open(page, "rb") as built:
+    if reply.read() != built.read():
+        sys.exit("%s: not the site's index.html" % address)
+print("%s: the site's index.html" % address)
+PYTHON
+}
+stage "Browser: ./dev.sh web --lan serves the pupils' address" lan_page
+stop_web --lan
 
 engine_tests() {
     ctest --test-dir "$out/drill-tests" --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)"

@@ -70,5 +70,12 @@ if [ ! -f "$pictures/done" ]; then
     run /usr/bin/python3 "$here/splash.py" "$out/bare-site" "$pictures"
     touch "$pictures/done"
 fi
-run /usr/bin/python3 "$here/site.py" "$made/kelumo.js" "$made/kelumo.wasm" "$out/site" --pictures "$pictures"
+# Made again only from changed inputs: brotli's best level takes a while.
+inputs=$(cat "$made/kelumo.js" "$made/kelumo.wasm" "$pictures"/*.png "$here/site.py" "$root/packaging/web/"* \
+    "$root/packaging/icons/kelumo.svg" | sha256sum | cut -c1-16)
+if [ "$(cat "$out/site.inputs" 2>/dev/null)" != "$inputs" ] || [ ! -f "$out/site/index.html" ]; then
+    rm -f "$out/site.inputs"
+    run /usr/bin/python3 "$here/site.py" "$made/kelumo.js" "$made/kelumo.wasm" "$out/site" --pictures "$pictures"
+    echo "$inputs" >"$out/site.inputs"
+fi
 echo "$out/site"
