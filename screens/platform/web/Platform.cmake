@@ -17,7 +17,7 @@ function(kelumo_platform_add_program target)
     qt_add_executable(${target} ${ARGN})
     set_target_properties(${target} PROPERTIES QT_WASM_INITIAL_MEMORY 16MB)
     target_link_options(${target} PRIVATE "SHELL:-s ENVIRONMENT=web")
-    # Every byte is downloaded before the first frame: linked for size (-Os
+    # Every byte is downloaded before the program starts: linked for size (-Os
     # compiles, -Oz links), and binaryen's -Oz once more over the linked
     # program, which finds some 30 KB that the link's own pass leaves.
     if(CMAKE_BUILD_TYPE STREQUAL MinSizeRel)
