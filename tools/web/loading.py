@@ -45,6 +45,8 @@ from texts import check  # noqa: E402
 
 MENU = "window.kelumoInstance && JSON.parse(kelumoInstance.kelumoScreens()).some((s) => s.name === 'Form5')"
 DRAWN = "window.kelumoTimes && 'drawn' in window.kelumoTimes"
+# The floor page has been painted: the browser says so after the frame.
+PAINTED = "performance.getEntriesByType('paint').some((e) => e.name === 'first-contentful-paint')"
 SPLASH_SECONDS = 3000
 # Of the splash's pixels, how many may differ from the picture at first
 # sight and through the hand-over (beyond blackbox.differing's tolerance).
@@ -52,13 +54,15 @@ SAME = 0.001
 
 FLOOR_PAGE = """<!DOCTYPE html>
 <html><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1">
-<style>html, body { margin: 0; height: 100%%; overflow: hidden; background: #333333; } img { position: absolute; }</style>
+<style>html, body { margin: 0; height: 100%%; overflow: hidden; background: #333333; }
+img { position: absolute; visibility: hidden; }</style>
 </head><body>%s
 <script>
 const splash = document.getElementById("splash");
 const width = Number(splash.getAttribute("width")), height = Number(splash.getAttribute("height"));
 splash.style.left = (Math.floor((innerWidth - 1) / 2) - Math.floor((width - 1) / 2)) + "px";
 splash.style.top = (Math.floor((innerHeight - 1) / 2) - Math.floor((height - 1) / 2)) + "px";
+splash.style.visibility = "visible";
 </script></body></html>
 """
 
@@ -107,15 +111,17 @@ class Reading:
         self.times = result["times"]
         self.first_sight = self.menu = None
         self.faults = []
+        # What each frame showed, for a failure's message.
+        self.frames = []
         left, top = centred(SPLASH)
         box = tuple(round(v * scale) for v in (left, top, left + SPLASH[0], top + SPLASH[1]))
         menu_probe = tuple(round((v + 4) * scale) for v in centred(WINDOW))
         allowed = SAME * picture.width * picture.height
         for frame in sorted(result["frames"], key=lambda f: f["timestamp"]):
-            if frame["timestamp"] < 0:
-                continue
             image = Image.open(frame["file"]).convert("RGB")
-            if image.size != (round(WIDTH * scale), round(HEIGHT * scale)):
+            self.frames.append("%.0f ms %dx%d" % (frame["timestamp"], image.width, image.height))
+            # Frames before the navigation, or of a page not yet at its size.
+            if frame["timestamp"] < 0 or image.size != (round(WIDTH * scale), round(HEIGHT * scale)):
                 continue
             if near(image.getpixel(menu_probe), (0, 0, 0)) and not near(image.getpixel(box[:2]), (0x40, 0, 0)):
                 self.menu = frame["timestamp"]
@@ -162,9 +168,10 @@ def cold_loads(pages, loads, throttle, folder, in_running_browser=False):
 
 
 def first_sights(readings, what):
-    sights = [r.first_sight for r in readings]
-    check(all(s is not None for s in sights), "%s: the splash was never seen as the program draws it" % what)
-    return sights
+    for reading in readings:
+        check(reading.first_sight is not None, "%s: the splash was never seen as the program draws it (frames: %s)"
+              % (what, ", ".join(reading.frames) or "none"))
+    return [r.first_sight for r in readings]
 
 
 def splash_at_once(site, loads, folder):
@@ -176,7 +183,7 @@ def splash_at_once(site, loads, folder):
     that say what held."""
     floor = floor_site(site, tempfile.mkdtemp(dir=folder))
     pages = [("site", site, site, DRAWN, 300),
-             ("floor", floor, site, "document.readyState === 'complete'", 800)]
+             ("floor", floor, site, PAINTED, 500)]
     lines = []
     for throttle in (1, 4):
         readings = cold_loads(pages, loads, throttle, tempfile.mkdtemp(dir=folder))
@@ -372,7 +379,7 @@ def figures(site, before, loads, folder):
     floor = floor_site(site, tempfile.mkdtemp(dir=folder))
     first_frame = "window.kelumoTimes && 'firstFrame' in window.kelumoTimes"
     pages = [("Kelumo", site, site, MENU, 200),
-             ("floor page", floor, site, "document.readyState === 'complete'", 800)]
+             ("floor page", floor, site, PAINTED, 500)]
     if before:
         pages.append(("before", before, site, MENU, 200))
     print("| | " + " | ".join(p[0] for p in pages) + " |")
