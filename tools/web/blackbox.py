@@ -6,12 +6,14 @@ the screen is checked in screenshots; the texts, which the canvas does not
 give away, through the page's read-only view of the visible screens
 (kelumoScreens).
 
-The engines named (all three unless any is) run at once. Each says in one
-line what passed, or what failed with a screenshot of the page at the
-failure, PICTURES_DIR/failure-ENGINE.png; its other screenshots go to
+The sessions named (all unless any is: the three engines', "Chromium
+tablets", the tablets' on-screen keyboards, and "Chromium devices", taps,
+a held key, the page from a file and without WebGL) run at once. Each says in one line what passed, or what
+failed with a screenshot of the page at the failure,
+PICTURES_DIR/failure-SESSION.png; its other screenshots go to
 PICTURES_DIR/ENGINE/ (chromium, firefox, webkitgtk).
 
-usage: blackbox.py SITE_DIR PICTURES_DIR [ENGINE...]"""
+usage: blackbox.py SITE_DIR PICTURES_DIR [SESSION...]"""
 
 import concurrent.futures
 import decimal
@@ -175,6 +177,19 @@ class Session:
     def splash_and_menu(self, site):
         first = self.load()
         image = self.browser.screenshot()
+        if self.visible()["name"] != "Form1":
+            # The splash's 3 s count from the page's picture of it: a program
+            # that comes late on a busy machine's first load has little of
+            # them left to show its own splash (none when it came after
+            # them: the menu at once). The next load, from the browser's
+            # cache, comes in time.
+            times = self.browser.evaluate("window.kelumoTimes")
+            check(self.visible()["name"] == "Form5" and times["drawn"] >= times["splashSeen"] + 2000,
+                  "the program's first frame came %.0f ms after the splash was first seen, and it is gone"
+                  % (times["drawn"] - times["splashSeen"]))
+            first = self.load()
+            image = self.browser.screenshot()
+        check(self.visible()["name"] == "Form1", "the first screen is not the splash")
         self.save(image, "web-splash.png")
         left, top = centred(SPLASH)
         # The page's picture of the splash is what the program draws.
@@ -197,7 +212,6 @@ class Session:
                                      ((0xFF, 0xC0, 0xC0), 280, 324, "rights line"),
                                      ((0xFF, 0xC0, 0x80), 328, 442, "contact lines")]:
             check(has_colour(image, band(y0, y1), colour), "the splash's %s is not drawn in %s" % (what, colour))
-        check(self.visible()["name"] == "Form1", "the first screen is not the splash")
 
         menu_left, menu_top = centred(WINDOW)
         probe = (menu_left + 4, menu_top + 4)
@@ -212,10 +226,11 @@ class Session:
         seen = started - first
         check(last_splash - first >= 2900 or seen >= 2950,
               "the menu was on screen %.0f ms after the splash was first seen" % seen)
-        # Late only by what a busy machine adds to a screenshot and a frame.
-        # The same bounds hold in the three engines, each at the menu alone
+        # Late only by what a busy machine adds to a screenshot and a frame
+        # (the menu's time to the frame is loading.py's, filmed). The same
+        # bounds hold in the three engines, each at the menu alone
         # (session_in): on two cores the menu was seen 3.0 to 3.3 s after
-        # the first frame in Chromium, 3.25 to 3.85 s in Firefox and
+        # the splash in Chromium and 3.25 to 3.85 s in Firefox and
         # WebKitGTK, whose screenshots take longer; with the three at the
         # menu at once, WebKitGTK's came up to 4.3 s.
         check(seen <= 4500, "the menu came %.0f ms after the splash was first seen, not 3000" % seen)
@@ -440,44 +455,70 @@ def session_in(browser, site, url, pictures):
     else:
         session.open_from_menu("Label3", "Form4")
     yield session.escape()
-    # The keyboard stays with the program in every engine; Chromium emulates
-    # the tablets, their keyboards and held keys.
+    # The keyboard stays with the program in every engine.
     yield devices.keyboard_stays(session)
     yield devices.keyboard_walk(session)
-    if browser.name == "Chromium":
-        yield devices.taps(session)
-        yield devices.held_enter(session)
-        yield devices.on_screen_keyboards(session)
-        from_file(browser, site, pictures)
-        yield "opened from a file, the page says how to serve it"
-        browser.close()
-        without_webgl(url, pictures)
-        yield "without WebGL, the page says so"
+
+
+def tablets_in(browser, site, url, pictures):
+    """One of Chromium's sessions beside the engines' own: the tablets'
+    on-screen keyboards, which its emulation makes, each on a page of its
+    own."""
+    yield devices.on_screen_keyboards(Session(browser, url, pictures))
+
+
+def devices_in(browser, site, url, pictures):
+    """Another: taps and a held key, each on a page of its own; then the
+    page opened from a file and Chromium without WebGL, which try the page,
+    not the engine."""
+    session = Session(browser, url, pictures)
+    yield devices.taps(session)
+    yield devices.held_enter(session)
+    from_file(browser, site, pictures)
+    yield "opened from a file, the page says how to serve it"
+    browser.close()
+    without_webgl(url, pictures)
+    yield "without WebGL, the page says so"
+
+
+# What runs, each in a process of its own: the three engines' sessions, and
+# two more of Chromium's beside them, which start once the engines have had
+# their turns at the menu.
+SESSIONS = {
+    **{name: (engine, session_in) for name, engine in ENGINES.items()},
+    "Chromium tablets": (Chromium, tablets_in),
+    "Chromium devices": (Chromium, devices_in),
+}
 
 
 def run(index, name, site, url, pictures):
     """The session of the engine NAME, INDEXth at the menu: whether it
     passed, and its line."""
     TURN.index = index
-    engine = ENGINES[name]
+    engine, session = SESSIONS[name]
     start = time.monotonic()
     folder = os.path.join(pictures, engine.name.lower())
     os.makedirs(folder, exist_ok=True)
-    picture = os.path.join(pictures, "failure-%s.png" % engine.name.lower())
+    picture = os.path.join(pictures, "failure-%s.png" % name.lower().replace(" ", "-"))
     # Not an earlier run's.
     if os.path.exists(picture):
         os.remove(picture)
     lines = []
     browser = None
     try:
+        if session is not session_in:
+            # Started once the engines have had their turns at the menu,
+            # whose times a machine busy starting browsers would spoil.
+            with TURN:
+                pass
         browser = engine()
-        for line in session_in(browser, site, url, folder):
+        for line in session(browser, site, url, folder):
             lines.append(line)
-        return True, "%s %s: passed in %.0f s: %s" % (engine.name, browser.version, time.monotonic() - start,
+        return True, "%s %s: passed in %.0f s: %s" % (name, browser.version, time.monotonic() - start,
                                                      "; ".join(lines))
     except Exception as failure:
         said = str(failure) if isinstance(failure, Failure) else traceback.format_exc()
-        text = "%s: FAILED after %.0f s: %s" % (engine.name, time.monotonic() - start, said.strip())
+        text = "%s: FAILED after %.0f s: %s" % (name, time.monotonic() - start, said.strip())
         if browser:
             try:
                 browser.screenshot().save(picture)
@@ -495,17 +536,19 @@ def run(index, name, site, url, pictures):
 
 def main():
     site, pictures = (os.path.abspath(p) for p in sys.argv[1:3])
-    names = sys.argv[3:] or list(ENGINES)
+    names = sys.argv[3:] or list(SESSIONS)
     for name in names:
-        if name not in ENGINES:
-            print("no such engine: %s (%s)" % (name, ", ".join(ENGINES)), file=sys.stderr)
+        if name not in SESSIONS:
+            print("no such session: %s (%s)" % (name, ", ".join(SESSIONS)), file=sys.stderr)
             return 2
+    # Those that wait for the engines' turns at the menu after them.
+    names.sort(key=lambda name: SESSIONS[name][1] is not session_in)
     os.makedirs(pictures, exist_ok=True)
     server = Server(site)
     try:
-        # The engines at once, each in a process of its own: most of a
+        # The sessions at once, each in a process of its own: most of a
         # session is waiting (the splash's 3 s, the answer's pause, the
-        # double-click interval), so that on two cores the three take
+        # double-click interval), so that on two cores the five take
         # little longer than one. The turns at the menu go in the order of
         # ENGINES, the longest session first.
         context = multiprocessing.get_context("spawn")
