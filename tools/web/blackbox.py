@@ -114,6 +114,16 @@ class Session:
         raise Failure("%s is not the one screen shown within %.0f s (shown: %s)"
                       % (name, timeout, [s["name"] for s in self.screens()]))
 
+    def wait_for_one(self, names, timeout=5):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            screen = self.visible()
+            if screen and screen["name"] in names:
+                return screen
+            time.sleep(0.02)
+        raise Failure("none of %s is the one screen shown within %.0f s (shown: %s)"
+                      % (names, timeout, [s["name"] for s in self.screens()]))
+
     # Keys go to the active window, which the browser hands over a moment
     # after a screen is shown.
     def wait_active(self, name, timeout=5):
@@ -175,26 +185,43 @@ class Session:
 
     # Splash at its place in the design's colours, then the menu 3 s later.
     def splash_and_menu(self, site):
-        first = self.load()
+        # The splash as the pupil first sees it: the page's picture, the
+        # moment the page has loaded (or the program's, where it was that
+        # quick).
+        self.browser.navigate(self.url)
         image = self.browser.screenshot()
+        self.browser.wait_for("window.kelumoTimes && 'drawn' in window.kelumoTimes", 90,
+                              "the program's first frame")
+        first = self.browser.evaluate("window.kelumoTimes.splashSeen || window.kelumoTimes.drawn")
+        drawn = self.browser.screenshot()
         shown = self.visible()
-        if not shown or shown["name"] != "Form1":
-            # The splash's 3 s count from the page's picture of it: a program
-            # that comes late on a busy machine's first load has little of
-            # them left to show its own splash (none when it came after
-            # them: the menu at once). The next load, from the browser's
-            # cache, comes in time.
-            first = self.load()
-            image = self.browser.screenshot()
-            shown = self.visible()
-        check(shown and shown["name"] == "Form1", "the first screen is not the splash: %s" % shown)
+        # The menu's time, from the program's screens, before the slower
+        # checks of the pictures.
+        last_splash = first
+        while True:
+            started = self.now()
+            screen = self.visible()
+            if screen and screen["name"] == "Form5":
+                break
+            last_splash = started
+            check(started - first < 8000, "no menu 8 s after the splash was first seen")
+            time.sleep(0.01)
+        seen = started - first
         self.save(image, "web-splash.png")
         left, top = centred(SPLASH)
-        # The page's picture of the splash is what the program draws.
         picture = splash_picture(site, 1)
         check(picture.size == SPLASH, "the page's picture of the splash is %s, not %s" % (picture.size, SPLASH))
         differ = differing(image.crop((left, top, left + SPLASH[0], top + SPLASH[1])), picture)
-        check(differ == 0, "%d pixels of the program's splash differ from the page's picture of it" % differ)
+        check(differ == 0, "%d pixels of the splash first seen differ from the page's picture of it" % differ)
+        # The program's own splash is the same pixels, where it was still on
+        # the screen once drawn: its 3 s count from the picture, and a
+        # program slow to start (WebKitGTK's, 2.3 to 2.8 s) shows it for a
+        # moment only, or not at all.
+        program = "no time left for the program's own"
+        if shown and shown["name"] == "Form1":
+            differ = differing(drawn.crop((left, top, left + SPLASH[0], top + SPLASH[1])), picture)
+            check(differ == 0, "%d pixels of the program's splash differ from the page's picture of it" % differ)
+            program = "the program's the same pixels"
         box = bounding_box(image, (0x40, 0x00, 0x00))
         check(box == (left, top, left + SPLASH[0], top + SPLASH[1]),
               "the splash's #400000 window is at %s, not centred at %s" % (box, (left, top) + SPLASH))
@@ -212,25 +239,11 @@ class Session:
             check(has_colour(image, band(y0, y1), colour), "the splash's %s is not drawn in %s" % (what, colour))
 
         menu_left, menu_top = centred(WINDOW)
-        probe = (menu_left + 4, menu_top + 4)
-        last_splash = first
-        while True:
-            started = self.now()
-            image = self.browser.screenshot()
-            if near(image.getpixel(probe), (0, 0, 0)):
-                break
-            last_splash = started
-            check(started - first < 8000, "no menu 8 s after the splash was first seen")
-        seen = started - first
         check(last_splash - first >= 2900 or seen >= 2950,
               "the menu was on screen %.0f ms after the splash was first seen" % seen)
-        # Late only by what a busy machine adds to a screenshot and a frame
-        # (the menu's time to the frame is loading.py's, filmed). The same
-        # bounds hold in the three engines, each at the menu alone
-        # (session_in): on two cores the menu was seen 3.0 to 3.3 s after
-        # the splash in Chromium and 3.25 to 3.85 s in Firefox and
-        # WebKitGTK, whose screenshots take longer; with the three at the
-        # menu at once, WebKitGTK's came up to 4.3 s.
+        # Late only by what a busy machine adds (the menu's time to its
+        # frame is loading.py's, filmed). The same bounds hold in the three
+        # engines, each at the menu alone (session_in).
         check(seen <= 4500, "the menu came %.0f ms after the splash was first seen, not 3000" % seen)
         self.wait_screen("Form5")
         image = self.browser.screenshot()
@@ -240,7 +253,8 @@ class Session:
               "the menu's ovals are not drawn in #FFC080")
         check(has_colour(image, (menu_left, menu_top, menu_left + 800, menu_top + 600), (0xFF, 0x00, 0xFF)),
               "the menu's entries are not drawn in #FF00FF")
-        return "splash centred in its colours, the page's picture's pixels, menu %.0f ms after it was first seen" % seen
+        return ("splash centred in its colours, the page's picture's pixels, %s, menu %.0f ms after it was first seen"
+                % (program, seen))
 
     def home(self, name, use_tap=False):
         screen = self.wait_screen(name)
@@ -373,7 +387,8 @@ class Session:
         time.sleep(0.5)
         self.browser.wait_for("window.kelumoTimes && 'drawn' in window.kelumoTimes", 90,
                               "the splash after starting again")
-        self.wait_screen("Form1")
+        # The splash, or the menu where the program came after the splash's time.
+        self.wait_for_one(("Form1", "Form5"))
         return "Esc ended the drill with the ended page, and its control started it again"
 
 
