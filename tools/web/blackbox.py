@@ -105,14 +105,7 @@ class Session:
         return screens[0] if len(screens) == 1 else None
 
     def wait_screen(self, name, timeout=5):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            screen = self.visible()
-            if screen and screen["name"] == name:
-                return screen
-            time.sleep(0.02)
-        raise Failure("%s is not the one screen shown within %.0f s (shown: %s)"
-                      % (name, timeout, [s["name"] for s in self.screens()]))
+        return self.wait_for_one((name,), timeout)
 
     def wait_for_one(self, names, timeout=5):
         deadline = time.monotonic() + timeout
@@ -171,6 +164,11 @@ class Session:
         when the pupil first saw the splash, the page's picture or, without
         one, that frame (ms since the navigation)."""
         self.browser.navigate(self.url)
+        return self.arrived()
+
+    def arrived(self):
+        """Waits for the program's first frame on the screen; when the pupil
+        first saw the splash."""
         self.browser.wait_for("window.kelumoTimes && 'drawn' in window.kelumoTimes", 90,
                               "the program's first frame")
         return self.browser.evaluate("window.kelumoTimes.splashSeen || window.kelumoTimes.drawn")
@@ -190,9 +188,7 @@ class Session:
         # quick).
         self.browser.navigate(self.url)
         image = self.browser.screenshot()
-        self.browser.wait_for("window.kelumoTimes && 'drawn' in window.kelumoTimes", 90,
-                              "the program's first frame")
-        first = self.browser.evaluate("window.kelumoTimes.splashSeen || window.kelumoTimes.drawn")
+        first = self.arrived()
         drawn = self.browser.screenshot()
         shown = self.visible()
         # The menu's time, from the program's screens, before the slower
