@@ -102,7 +102,9 @@ case "${1:-}" in
         # The parts that did not run here, one a line, as the scripts say.
         export KELUMO_SKIPPED_LIST="$build/skipped.txt"
         : >"$KELUMO_SKIPPED_LIST"
-        for extra in "$here"/tools/test-*.sh; do
+        # The stages beside their tests, in the order of their folders'
+        # names: arm64, hardening, web, windows.
+        for extra in "$here"/tests/*/stage.sh; do
             [ -e "$extra" ] || continue
             bash "$extra" "$build"
         done

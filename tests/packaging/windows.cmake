@@ -3,7 +3,7 @@
 # into a fresh Wine prefix, started, used and uninstalled.
 if(KELUMO_WINDOWS_RELEASE_DIR)
     add_test(NAME packaging.windows_setup
-             COMMAND bash ${PROJECT_SOURCE_DIR}/tools/windows/blackbox.sh
+             COMMAND bash ${PROJECT_SOURCE_DIR}/tests/windows/blackbox.sh
                      ${KELUMO_WINDOWS_RELEASE_DIR}/Kelumo-${PROJECT_VERSION}-windows-x64-setup.exe
                      ${CMAKE_CURRENT_BINARY_DIR}/blackbox)
 else()

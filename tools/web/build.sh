@@ -11,7 +11,7 @@
 #
 # usage: tools/web/build.sh [--tests]
 #   --tests   the engine's tests for WebAssembly alone (OUT/drill-tests, run
-#             under Node by ctest), beside the site: for tools/test-web.sh,
+#             under Node by ctest), beside the site: for tests/web/stage.sh,
 #             after ./dev.sh web made the site
 set -euo pipefail
 
@@ -40,7 +40,7 @@ forget_other_qt "$out/drill-tests" "$qt"
 forget_other_qt "$out/kelumo" "$qt"
 
 if [ "${1:-}" = --tests ]; then
-    run cmake -S "$here/drill-tests" -B "$out/drill-tests" -G Ninja \
+    run cmake -S "$root/tests/web/drill-tests" -B "$out/drill-tests" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_FIND_ROOT_PATH="$qt" \

@@ -9,7 +9,7 @@
 # usage: tools/windows/build.sh [--tests]
 #   --tests   adds the tests and the floor program to the same build, and
 #             leaves the setup and the zip as they are: for
-#             tools/test-windows.sh, after ./dev.sh windows made them, and
+#             tests/windows/stage.sh, after ./dev.sh windows made them, and
 #             for the figures (tools/windows/startup.sh)
 set -euo pipefail
 

@@ -33,7 +33,9 @@ import zlib
 
 import brotli
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+# The browsers' drivers and the site's server and maker live with the build, in tools/web/.
+TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "web")
+sys.path.insert(0, TOOLS)
 from serve import Server, lan_addresses  # noqa: E402
 
 CLIENTS = 30
@@ -47,7 +49,6 @@ TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm":
          ".svg": "image/svg+xml", ".png": "image/png", ".webmanifest": "application/manifest+json"}
 HASHED = re.compile(r"\.[0-9a-f]{12}\.[^/]+$")
 IMMUTABLE = "public, max-age=31536000, immutable"
-HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def site_name(value, base="index.html"):
@@ -390,7 +391,7 @@ def server_rules(top):
 def command(site, lan):
     """serve.py as ./dev.sh web starts it: its lines, its address(es), Ctrl+C."""
     faults, note = [], None
-    process = subprocess.Popen([sys.executable, os.path.join(HERE, "serve.py"), site, "0"] + (["--lan"] if lan else []),
+    process = subprocess.Popen([sys.executable, os.path.join(TOOLS, "serve.py"), site, "0"] + (["--lan"] if lan else []),
                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                                start_new_session=True)
     try:

@@ -11,7 +11,8 @@ import statistics
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+# The browsers' drivers and the site's server and maker live with the build, in tools/web/.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "web"))
 import devices  # noqa: E402
 from blackbox import Session  # noqa: E402
 from browsers import Chromium  # noqa: E402

@@ -26,7 +26,8 @@ import traceback
 
 from PIL import Image
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+# The browsers' drivers and the site's server and maker live with the build, in tools/web/.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "web"))
 from browsers import ENGINES, HEIGHT, WIDTH, Chromium, Failure  # noqa: E402
 from serve import Server  # noqa: E402
 import devices  # noqa: E402

@@ -9,15 +9,15 @@
 # Debian 13 (where .ci/run's fresh trial tries everything else again),
 # elsewhere, or with KELUMO_SKIP_ARM64=1, this says so in one line and passes.
 #
-# usage: tools/test-arm64.sh [NORMAL_BUILD_DIR]
+# usage: tests/arm64/stage.sh [NORMAL_BUILD_DIR]
 #   NORMAL_BUILD_DIR   the machine's build, whose pictures of the screens the
 #                      arm64 ones must match (without it, an amd64 screenshot
 #                      tool is built in the root)
 set -euo pipefail
 
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-# shellcheck source=lib/setup.sh
+# shellcheck source=../../tools/lib/setup.sh
 . "$here/tools/lib/setup.sh"
 
 release_tests "the arm64 build and its tests" KELUMO_SKIP_ARM64 arm64 || exit 0

@@ -10,7 +10,7 @@
 # Screenshots land in WORK_DIR: of the whole screen,
 # and windows-*.png of the windows alone.
 #
-# usage: tools/windows/blackbox.sh SETUP.exe WORK_DIR
+# usage: tests/windows/blackbox.sh SETUP.exe WORK_DIR
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -27,10 +27,10 @@ fail() {
 }
 
 rm -rf "$WINEPREFIX" "$WINEPREFIX.lock" "$work"/*.png
-"$here/wine-prefix.sh" "$WINEPREFIX"
+"$here/../../tools/windows/wine-prefix.sh" "$WINEPREFIX"
 
 # shellcheck source=tools/lib/xvfb.sh
-source "$here/../lib/xvfb.sh"
+source "$here/../../tools/lib/xvfb.sh"
 xvfb_start "$work" || exit 1
 xvfb=$xvfb_pid
 cleanup() {
@@ -39,7 +39,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# shellcheck source=tools/windows/x-window.sh
+# shellcheck source=tests/windows/x-window.sh
 source "$here/x-window.sh"
 
 # The colour of one pixel of the screen, as RRGGBB.

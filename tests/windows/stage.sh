@@ -4,20 +4,20 @@
 # once per machine, the program, its setup and zip); then the tests and the
 # floor program in the same build (tools/windows/build.sh --tests), and the
 # whole test suite under Wine, with the black box of that setup program
-# (tools/windows/blackbox.sh) among its tests. One line per stage; a
+# (tests/windows/blackbox.sh) among its tests. One line per stage; a
 # failing stage prints the end of its log.
 #
 # The Windows build is made on Debian 12, whose qt6-base source is that of
 # its host Qt 6.4; elsewhere, or with KELUMO_SKIP_WINDOWS=1, this says so in
 # one line and passes.
 #
-# usage: tools/test-windows.sh [NORMAL_BUILD_DIR]   (the argument is not used)
+# usage: tests/windows/stage.sh [NORMAL_BUILD_DIR]   (the argument is not used)
 set -euo pipefail
 
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 out=${KELUMO_WINDOWS_BUILD_DIR:-$here/build-windows}
 
-# shellcheck source=lib/setup.sh
+# shellcheck source=../../tools/lib/setup.sh
 . "$here/tools/lib/setup.sh"
 
 release_tests "the Windows build and its tests" KELUMO_SKIP_WINDOWS windows || exit 0

@@ -36,10 +36,13 @@ import tempfile
 import threading
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+# The browsers' drivers and the site's server and maker live with the build, in tools/web/.
+TOOLS = os.path.join(HERE, "..", "..", "tools", "web")
+sys.path.insert(0, TOOLS)
 from PIL import Image  # noqa: E402
 from blackbox import PAGE, SPLASH, WINDOW, Session, centred, differing, near, splash_picture  # noqa: E402
-from browsers import HEIGHT, HERE, WIDTH, Chromium, Failure, chromium_command, node_packages, program  # noqa: E402
+from browsers import HEIGHT, WIDTH, Chromium, Failure, chromium_command, node_packages, program  # noqa: E402
 from serve import Server  # noqa: E402
 from texts import check  # noqa: E402
 
@@ -270,7 +273,7 @@ def offline_and_versions(site, folder):
         old = set(os.listdir(site))
         newer = os.path.join(folder, "newer")
         build = os.path.join(os.path.dirname(os.path.abspath(site)), "kelumo", "app")
-        subprocess.run([sys.executable, os.path.join(HERE, "site.py"), os.path.join(build, "kelumo.js"),
+        subprocess.run([sys.executable, os.path.join(TOOLS, "site.py"), os.path.join(build, "kelumo.js"),
                         os.path.join(build, "kelumo.wasm"), newer, "--pictures", pictures_of(site, folder),
                         "--stamp", "a newer version"], check=True, stdout=subprocess.DEVNULL)
         server = Server(newer, port=port)

@@ -5,11 +5,11 @@
 # prints its address: the page and the program fetched from there must be
 # the site's files, byte for byte, and Ctrl+C must end it at once and
 # cleanly; thirty pupils load the site from its server at once
-# (tools/web/classroom.py). Then the engine's tests for WebAssembly beside
+# (tests/web/classroom.py). Then the engine's tests for WebAssembly beside
 # the site (tools/web/build.sh --tests) under Node, the black box of the
-# site in Chromium, Firefox and WebKitGTK (tools/web/blackbox.py), whose
+# site in Chromium, Firefox and WebKitGTK (tests/web/blackbox.py), whose
 # Firefox driver comes from npm (tools/web/drivers.sh, cached), and how the
-# site arrives in Chromium (tools/web/loading.py): the splash at once, the
+# site arrives in Chromium (tests/web/loading.py): the splash at once, the
 # second load, the load without the server, a new version. One line per
 # stage; a failing stage prints the end of its log.
 #
@@ -17,13 +17,13 @@
 # its host Qt 6.4; elsewhere, or with KELUMO_SKIP_WEB=1, this says so in one
 # line and passes.
 #
-# usage: tools/test-web.sh [NORMAL_BUILD_DIR]   (the argument is not used)
+# usage: tests/web/stage.sh [NORMAL_BUILD_DIR]   (the argument is not used)
 set -euo pipefail
 
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 out=${KELUMO_WEB_BUILD_DIR:-$here/build-web}
 
-# shellcheck source=lib/setup.sh
+# shellcheck source=../../tools/lib/setup.sh
 . "$here/tools/lib/setup.sh"
 
 release_tests "the browser build and its tests" KELUMO_SKIP_WEB web || exit 0
@@ -148,7 +148,7 @@ check(programs[0], "application/wasm")
 PYTHON
 }
 stage "Browser: index.html and the program as ./dev.sh web serves them" fetch_site
-stage "Browser: thirty pupils at once from ./dev.sh web's server" /usr/bin/python3 "$here/tools/web/classroom.py" "$out/site"
+stage "Browser: thirty pupils at once from ./dev.sh web's server" /usr/bin/python3 "$here/tests/web/classroom.py" "$out/site"
 
 stop_web
 
@@ -187,6 +187,6 @@ stage "Browser: the engine's tests under Node (32-bit size_t)" engine_tests
 command -v npm >/dev/null || install_lists "$here/tools/deps/npm.txt"
 stage "Browser: the Firefox driver, puppeteer-core from npm" "$here/tools/web/drivers.sh"
 stage "Browser: black box of the site in Chromium, Firefox and WebKitGTK" \
-    /usr/bin/python3 "$here/tools/web/blackbox.py" "$out/site" "$out/pictures"
+    /usr/bin/python3 "$here/tests/web/blackbox.py" "$out/site" "$out/pictures"
 stage "Browser: the splash at once, the second load, offline, a new version (Chromium)" \
-    /usr/bin/python3 "$here/tools/web/loading.py" "$out/site"
+    /usr/bin/python3 "$here/tests/web/loading.py" "$out/site"

@@ -12,7 +12,7 @@
 # Each screen is told by its window title; each verdict by its feedback
 # line. Screenshots land in WORK_DIR.
 #
-# usage: tools/windows/keyboard-walk.sh KELUMO.exe WORK_DIR
+# usage: tests/windows/keyboard-walk.sh KELUMO.exe WORK_DIR
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -20,7 +20,7 @@ program=$(realpath "$1")
 [ -f "$program" ] || { echo "keyboard-walk: no program $1" >&2; exit 1; }
 work=$(mkdir -p "$2" && cd "$2" && pwd)
 name="keyboard-walk"
-# shellcheck source=tools/windows/wine-session.sh
+# shellcheck source=tests/windows/wine-session.sh
 source "$here/wine-session.sh"
 
 # Windows adds the program's name to a title that lacks it.

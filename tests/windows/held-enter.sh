@@ -22,7 +22,7 @@
 # is compared too: two runs that drew it differently could tell nothing.
 # Screenshots land in WORK_DIR.
 #
-# usage: tools/windows/held-enter.sh KELUMO.exe WORK_DIR
+# usage: tests/windows/held-enter.sh KELUMO.exe WORK_DIR
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -34,7 +34,7 @@ repeat_delay_ms=500 repeats_per_second=30
 held_repeats=45
 
 name="held-enter"
-# shellcheck source=tools/windows/wine-session.sh
+# shellcheck source=tests/windows/wine-session.sh
 source "$here/wine-session.sh"
 
 xset r on

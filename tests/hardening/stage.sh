@@ -5,17 +5,17 @@
 # minute. The build is made with clang, from the project's files alone, in
 # build-asan/ beside them; a second run only rebuilds what changed.
 #
-# usage: tools/test-hardening.sh [NORMAL_BUILD_DIR]   (the argument is not used)
+# usage: tests/hardening/stage.sh [NORMAL_BUILD_DIR]   (the argument is not used)
 #   KELUMO_FUZZ_SECONDS   how long to fuzz (60; 0 skips fuzzing)
 #   KELUMO_SKIP_HARDENING=1   says so in one line and passes (CI's second
 #                         run, in a Debian 13 root, after this one ran here)
 set -euo pipefail
 
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build="$here/build-asan"
 jobs=$(nproc 2>/dev/null || echo 2)
 
-# shellcheck source=lib/setup.sh
+# shellcheck source=../../tools/lib/setup.sh
 source "$here/tools/lib/setup.sh"
 
 if [ "${KELUMO_SKIP_HARDENING:-0}" = 1 ]; then

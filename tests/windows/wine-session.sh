@@ -14,10 +14,10 @@ wine=${KELUMO_WINE:-/usr/lib/wine/wine64}
 wineserver=/usr/lib/wine/wineserver
 
 rm -rf "$WINEPREFIX" "$WINEPREFIX.lock" "$work"/*.png
-"$wine_session_here/wine-prefix.sh" "$WINEPREFIX"
+"$wine_session_here/../../tools/windows/wine-prefix.sh" "$WINEPREFIX"
 
 # shellcheck source=tools/lib/xvfb.sh
-source "$wine_session_here/../lib/xvfb.sh"
+source "$wine_session_here/../../tools/lib/xvfb.sh"
 xvfb_start "$work" || exit 1
 xvfb=$xvfb_pid
 program_pid=
@@ -28,7 +28,7 @@ wine_session_end() {
     rm -rf "$WINEPREFIX"
 }
 trap wine_session_end EXIT
-# shellcheck source=tools/windows/x-window.sh
+# shellcheck source=tests/windows/x-window.sh
 source "$wine_session_here/x-window.sh"
 
 die() {
