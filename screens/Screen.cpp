@@ -1,5 +1,6 @@
 #include "screens/Screen.h"
 
+#include "screens/DesignFont.h"
 #include "screens/Label.h"
 #include "screens/Shape.h"
 #include "screens/platform/Platform.h"
