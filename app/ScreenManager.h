@@ -13,6 +13,8 @@ class RandomSource;
 class Screen;
 
 enum class ScreenId { Form1, Form2, Form3, Form4, Form5 };
+// As many screens as ScreenId names: one past its last.
+inline constexpr std::size_t kScreenCount = static_cast<std::size_t>(ScreenId::Form5) + 1;
 
 // Owns the five screens, one instance each, created on first opening, and
 // carries out every move between them. When a close leaves no screen
@@ -47,7 +49,7 @@ private:
 
     RandomSource &m_random;
     double m_scale;
-    std::array<QPointer<Screen>, 5> m_screens;
+    std::array<QPointer<Screen>, kScreenCount> m_screens;
     // Kept here, as a burst goes on across the screens it opens and closes.
     PressBursts m_bursts;
 };

@@ -17,7 +17,8 @@ public:
     virtual void setShown(bool shown) = 0;
 };
 
-// The answer pause: one timer event 2500 ms after each start.
+// The answer pause: one timer event after each start, the screens' pause
+// (ExerciseScreen::kPauseMilliseconds) later.
 class PauseRole
 {
 public:

@@ -154,11 +154,8 @@ QString readApart(const QString &shown)
 
 void announce(QWidget &screen, const QString &text)
 {
-    Platform::announce(screen, text);
-}
-
-void announceAsNotification(QWidget &screen, const QString &text)
-{
+    if (Platform::announce(screen, text))
+        return;
     auto *line = dynamic_cast<Announcement *>(
         screen.findChild<QWidget *>(QLatin1String(Announcement::kName), Qt::FindDirectChildrenOnly));
     if (!line)

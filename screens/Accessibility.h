@@ -12,13 +12,11 @@ void installAccessibility();
 
 // Says a line to the pupil's screen reader once, politely, on behalf of
 // the screen: a verdict with its grade, the next question. Each call is
-// heard, also the same line twice in a row.
+// heard, also the same line twice in a row. The platform says it where it
+// can (Platform::announce); elsewhere the line is a notification that
+// appears on the screen and is gone again, which is what a screen reader
+// hears from bridges without announcements of their own.
 void announce(QWidget &screen, const QString &text);
-
-// The line said as a notification that appears on the screen and is
-// gone again, which is what a screen reader hears from bridges without
-// announcements of their own. For the platforms' announce().
-void announceAsNotification(QWidget &screen, const QString &text);
 
 // A shown text as a screen reader is to read it: with a blank wherever a
 // number touches a word, as in the true-or-false statement

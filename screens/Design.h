@@ -1,7 +1,5 @@
 #pragma once
 
-#include "screens/DesignFont.h"
-
 #include <QtCore/QRect>
 #include <QtGui/QRgb>
 

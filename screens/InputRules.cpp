@@ -2,20 +2,27 @@
 
 #include "screens/PressBursts.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 
 namespace kelumo {
 
-InputRules::AtWindow InputRules::atWindow(const QEvent &event, bool screenVisible)
+InputRules::AtWindow InputRules::atWindow(QObject &window, const QEvent &event, bool screenVisible)
 {
     switch (event.type()) {
     case QEvent::KeyPress: {
         if (!screenVisible)
             return {true, 0};
         const auto &key = static_cast<const QKeyEvent &>(event);
-        m_pressRepeats = m_repeats(m_lastRelease, {key.nativeScanCode(), key.timestamp()});
-        if (m_keyPreview && !m_pressRepeats)
+        if (!key.isAutoRepeat() && m_repeats(m_lastRelease, {key.nativeScanCode(), key.timestamp()})) {
+            QKeyEvent marked(key.type(), key.key(), key.modifiers(), key.nativeScanCode(), key.nativeVirtualKey(),
+                             key.nativeModifiers(), key.text(), true, static_cast<quint16>(key.count()), key.device());
+            marked.setTimestamp(key.timestamp());
+            QCoreApplication::sendEvent(&window, &marked);
+            return {true, 0};
+        }
+        if (m_keyPreview)
             return {false, characterOf(key)};
         return {};
     }
@@ -41,13 +48,9 @@ InputRules::AtWindow InputRules::atWindow(const QEvent &event, bool screenVisibl
     }
 }
 
-int InputRules::atScreen(const QKeyEvent &press)
+InputRules::AtScreen InputRules::atScreen(const QKeyEvent &press) const
 {
-    const bool repeats = m_pressRepeats;
-    m_pressRepeats = false;
-    if (m_keyPreview || repeats)
-        return 0;
-    return characterOf(press);
+    return {m_keyPreview ? 0 : characterOf(press), press.isAutoRepeat()};
 }
 
 int InputRules::characterOf(const QKeyEvent &press)

@@ -18,7 +18,9 @@ class PressBursts;
 //   over late may still send keys to the screen just left;
 // - the repeats of a held key make no character, whether Qt marks them as
 //   repeats or the window system sent them in a way Qt may not mark
-//   (Platform::repeatsHeldKey): a held Enter is one answer;
+//   (Platform::repeatsHeldKey): a held Enter is one answer. A repeat Qt
+//   did not mark goes on marked, so that every control takes it as the
+//   repeat it is: a held Space is one click of a button too;
 // - with key preview on, the screen sees the character of every key at its
 //   window, before the focused control, which then gets the key as well;
 //   without, the screen sees those that reach it;
@@ -44,22 +46,24 @@ public:
     void setPressBursts(PressBursts *bursts) { m_bursts = bursts; }
 
     // An event at the screen's window: whether it goes no further, and the
-    // character the screen is to handle now (0 for none).
+    // character the screen is to handle now (0 for none). A repeat that Qt
+    // did not mark goes no further: it is sent to the window again, marked.
     struct AtWindow
     {
         bool swallowed = false;
         int character = 0;
     };
-    AtWindow atWindow(const QEvent &event, bool screenVisible);
+    AtWindow atWindow(QObject &window, const QEvent &event, bool screenVisible);
 
     // A key press that reached the screen itself: the character the screen
-    // is to handle now (0 for none, or when the window handled it already).
-    int atScreen(const QKeyEvent &press);
-
-    // Whether the key press at the window now is a held key's repeat that
-    // the window system did not mark (Platform::repeatsHeldKey); read it
-    // before atScreen.
-    bool pressRepeats() const { return m_pressRepeats; }
+    // is to handle now (0 for none, or when the window handled it already),
+    // and whether the press is a held key's repeat.
+    struct AtScreen
+    {
+        int character = 0;
+        bool repeats = false;
+    };
+    AtScreen atScreen(const QKeyEvent &press) const;
 
     // The character code a key press carries (27 Esc, 13 Enter), or 0 for a
     // key that makes no character and for the repeats Qt marks as such.
@@ -71,7 +75,6 @@ private:
     bool m_keyPreview = false;
     PressBursts *m_bursts = nullptr;
     Platform::KeyStroke m_lastRelease{};
-    bool m_pressRepeats = false;
     bool m_ignoringPress = false;
 };
 

@@ -1,5 +1,7 @@
 #include "screens/Label.h"
 
+#include "screens/DesignFont.h"
+
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QStyle>

@@ -1,5 +1,6 @@
 #include "screens/Screen.h"
 
+#include "screens/DesignFont.h"
 #include "screens/Label.h"
 #include "screens/Shape.h"
 #include "screens/platform/Platform.h"
@@ -304,7 +305,7 @@ bool Screen::eventFilter(QObject *watched, QEvent *event)
     case QEvent::TouchBegin: showFocus(false); break;
     default: break;
     }
-    const InputRules::AtWindow verdict = m_input.atWindow(*event, isVisible());
+    const InputRules::AtWindow verdict = m_input.atWindow(*watched, *event, isVisible());
     if (verdict.character)
         keyPress(verdict.character);
     return verdict.swallowed || QWidget::eventFilter(watched, event);
@@ -312,9 +313,9 @@ bool Screen::eventFilter(QObject *watched, QEvent *event)
 
 void Screen::keyPressEvent(QKeyEvent *event)
 {
-    const bool repeats = event->isAutoRepeat() || m_input.pressRepeats();
-    if (const int character = m_input.atScreen(*event))
-        keyPress(character);
+    const InputRules::AtScreen key = m_input.atScreen(*event);
+    if (key.character)
+        keyPress(key.character);
     // Keys that the focused label or button left to its screen: Enter and
     // Space act on it as a click does, once however long they are held;
     // the arrows move among the screen's labels and buttons, Left and Down
@@ -328,7 +329,7 @@ void Screen::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Enter:
     case Qt::Key_Space:
         if (choice && plain) {
-            if (!repeats) {
+            if (!key.repeats) {
                 if (auto *label = qobject_cast<ClickableLabel *>(focused))
                     label->activate();
                 else

@@ -73,8 +73,9 @@ public:
     static void whenFirstOnScreen(QWidget &window, std::function<void(std::chrono::milliseconds seen)> shown);
 
     // Says a line to the pupil's screen reader on behalf of the screen,
-    // once and politely (Accessibility.h, announce()).
-    static void announce(QWidget &screen, const QString &text);
+    // once and politely, where the platform has a way of its own: whether
+    // it did. Where it did not, the screen says the line otherwise.
+    static bool announce(QWidget &screen, const QString &text);
 
     // The last screen has closed: a desktop program quits.
     static void runEnded();

@@ -1,4 +1,4 @@
-#include "screens/Design.h"
+#include "screens/DesignFont.h"
 
 #include <QtGui/QFontDatabase>
 #include <QtGui/QFontInfo>

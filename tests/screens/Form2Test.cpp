@@ -54,7 +54,7 @@ TEST_F(DecimalPoint, OpensOnItsFirstQuestion)
     EXPECT_EQ(QApplication::focusWidget(), form.text1());
     EXPECT_TRUE(form.text1()->text().isEmpty());
     EXPECT_FALSE(form.timer1().isActive());
-    EXPECT_EQ(form.timer1().interval(), 2500);
+    EXPECT_EQ(form.timer1().interval(), ExerciseScreen::kPauseMilliseconds);
     EXPECT_EQ(form.timer1().timerType(), Qt::PreciseTimer);
 }
 
@@ -204,7 +204,7 @@ TEST_F(DecimalPoint, HeldEnterIsOneAnswer)
     }
 }
 
-TEST_F(DecimalPoint, RealPauseLastsTwoAndAHalfSeconds)
+TEST_F(DecimalPoint, RealPauseLastsItsWholeLength)
 {
     random.push(numbersFor(5, 12, 34));
     QElapsedTimer clock;
@@ -212,8 +212,9 @@ TEST_F(DecimalPoint, RealPauseLastsTwoAndAHalfSeconds)
     // Started before the pause starts, so that it cannot read less than the pause.
     clock.start();
     press(&form, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !feedbackShown(); }, 4000)) << "the verdict stayed up";
-    EXPECT_GE(clock.elapsed(), 2500);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !feedbackShown(); }, ExerciseScreen::kPauseMilliseconds + 1500))
+        << "the verdict stayed up";
+    EXPECT_GE(clock.elapsed(), ExerciseScreen::kPauseMilliseconds);
     EXPECT_EQ(text("Label2"), qs("فإن  12×3.4="));
     EXPECT_EQ(text("Label6"), qs("عدد الأسئلة :  2"));
     EXPECT_TRUE(form.text1()->text().isEmpty());

@@ -1,6 +1,7 @@
 #include "screens/InputRules.h"
 #include "screens/PressBursts.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <vector>
 
 // The rules a screen's window applies to keys and presses, fed the events
@@ -50,22 +52,63 @@ bool releaseAndPressAtOneMoment(Platform::KeyStroke release, Platform::KeyStroke
     return release.scanCode == press.scanCode && release.timestamp == press.timestamp;
 }
 
-// The characters a screen handles for a run of key events, at its window
-// and where the keys reach it (its focused control leaves them).
-std::vector<int> handled(InputRules &rules, const std::vector<Key> &keys, bool visible = true)
+// A screen's window: each key event it takes goes through the rules, as
+// the screen's filter sends it there, and a press the rules let go on
+// reaches the screen (its focused control leaves it). It notes the
+// characters the screen handles and the presses that went on.
+class Window : public QObject
 {
+public:
+    explicit Window(InputRules &rules, bool visible = true) : m_rules(rules), m_visible(visible) {}
+
+    struct GoneOn
+    {
+        quint64 timestamp;
+        QString text;
+        bool repeats;
+        bool operator==(const GoneOn &) const = default;
+        friend void PrintTo(const GoneOn &press, std::ostream *out)
+        {
+            *out << press.timestamp << (press.repeats ? " repeat" : " press");
+        }
+    };
     std::vector<int> characters;
-    for (const Key &key : keys) {
-        const std::unique_ptr<QKeyEvent> event = key.event();
-        const InputRules::AtWindow verdict = rules.atWindow(*event, visible);
+    std::vector<GoneOn> goneOn;
+
+    void take(const std::vector<Key> &keys)
+    {
+        for (const Key &key : keys)
+            QCoreApplication::sendEvent(this, key.event().get());
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return QObject::event(event);
+        const InputRules::AtWindow verdict = m_rules.atWindow(*this, *event, m_visible);
         if (verdict.character)
             characters.push_back(verdict.character);
-        if (key.type == QEvent::KeyPress && !verdict.swallowed) {
-            if (const int character = rules.atScreen(*event))
-                characters.push_back(character);
+        if (event->type() == QEvent::KeyPress && !verdict.swallowed) {
+            const auto &press = static_cast<const QKeyEvent &>(*event);
+            const InputRules::AtScreen key = m_rules.atScreen(press);
+            if (key.character)
+                characters.push_back(key.character);
+            goneOn.push_back({press.timestamp(), press.text(), key.repeats});
         }
+        return true;
     }
-    return characters;
+
+private:
+    InputRules &m_rules;
+    bool m_visible;
+};
+
+std::vector<int> handled(InputRules &rules, const std::vector<Key> &keys)
+{
+    Window window(rules);
+    window.take(keys);
+    return window.characters;
 }
 
 TEST(InputRules, KeyPreviewHandlesTheKeyAtTheWindowOnce)
@@ -75,11 +118,13 @@ TEST(InputRules, KeyPreviewHandlesTheKeyAtTheWindowOnce)
         SCOPED_TRACE(preview ? "key preview on" : "key preview off");
         InputRules rules(screen, &noUnmarkedRepeats);
         rules.setKeyPreview(preview);
+        QObject window;
         const auto press = Key{QEvent::KeyPress, 100}.event();
-        const InputRules::AtWindow verdict = rules.atWindow(*press, true);
+        const InputRules::AtWindow verdict = rules.atWindow(window, *press, true);
         EXPECT_EQ(verdict.character, preview ? 13 : 0);
         EXPECT_FALSE(verdict.swallowed) << "the focused control gets the key as well";
-        EXPECT_EQ(rules.atScreen(*press), preview ? 0 : 13);
+        EXPECT_EQ(rules.atScreen(*press).character, preview ? 0 : 13);
+        EXPECT_FALSE(rules.atScreen(*press).repeats);
         EXPECT_EQ(handled(rules, {{QEvent::KeyPress, 200, false, Qt::Key_5}}), std::vector<int>{'5'});
         EXPECT_EQ(handled(rules, {{QEvent::KeyPress, 300, false, Qt::Key_Escape}}), std::vector<int>{27});
     }
@@ -90,14 +135,18 @@ TEST(InputRules, HiddenScreenTakesNoKey)
     const QObject screen;
     InputRules rules(screen, &noUnmarkedRepeats);
     rules.setKeyPreview(true);
-    const InputRules::AtWindow verdict = rules.atWindow(*Key{QEvent::KeyPress, 100}.event(), false);
+    QObject window;
+    const InputRules::AtWindow verdict = rules.atWindow(window, *Key{QEvent::KeyPress, 100}.event(), false);
     EXPECT_TRUE(verdict.swallowed);
     EXPECT_EQ(verdict.character, 0);
-    EXPECT_FALSE(rules.atWindow(*Key{QEvent::KeyPress, 200}.event(), true).swallowed) << "shown again, it takes keys";
+    EXPECT_FALSE(rules.atWindow(window, *Key{QEvent::KeyPress, 200}.event(), true).swallowed)
+        << "shown again, it takes keys";
 }
 
 // A held key: its first press counts, its repeats do not, however they come;
-// the next press after it is let go counts again.
+// the next press after it is let go counts again. Every press goes on to the
+// controls once, in its order, the repeats marked as such, so that a control
+// that acts on a key of its own (a button's Space) acts once too.
 TEST(InputRules, HeldKeyMakesOneCharacter)
 {
     const QObject screen;
@@ -112,6 +161,10 @@ TEST(InputRules, HeldKeyMakesOneCharacter)
         keys.push_back({QEvent::KeyPress, 3500});
         return keys;
     };
+    std::vector<Window::GoneOn> goneOn{{1000, QStringLiteral("\r"), false}};
+    for (quint64 t = 1660; t < 3000; t += 40)
+        goneOn.push_back({t, QStringLiteral("\r"), true});
+    goneOn.push_back({3500, QStringLiteral("\r"), false});
     const struct
     {
         const char *what;
@@ -128,12 +181,16 @@ TEST(InputRules, HeldKeyMakesOneCharacter)
             SCOPED_TRACE(::testing::Message() << c.what << (preview ? ", key preview on" : ", key preview off"));
             InputRules rules(screen, c.rule);
             rules.setKeyPreview(preview);
-            EXPECT_EQ(handled(rules, heldKey(c.marked, c.withReleases)), (std::vector<int>{13, 13}));
+            Window window(rules);
+            window.take(heldKey(c.marked, c.withReleases));
+            EXPECT_EQ(window.characters, (std::vector<int>{13, 13}));
+            EXPECT_EQ(window.goneOn, goneOn);
         }
     }
 }
 
-// The platform's rule is asked about each press, with the release before it.
+// The platform's rule is asked about each press Qt did not mark, with the
+// release before it.
 TEST(InputRules, AsksThePlatformWithTheLastRelease)
 {
     static std::vector<std::pair<Platform::KeyStroke, Platform::KeyStroke>> asked;
@@ -143,7 +200,8 @@ TEST(InputRules, AsksThePlatformWithTheLastRelease)
         asked.emplace_back(release, press);
         return false;
     });
-    handled(rules, {{QEvent::KeyPress, 10}, {QEvent::KeyRelease, 50}, {QEvent::KeyPress, 90}});
+    handled(rules, {{QEvent::KeyPress, 10}, {QEvent::KeyRelease, 50}, {QEvent::KeyPress, 90},
+                    {QEvent::KeyPress, 130, true}});
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0].first.scanCode, 0u) << "no key released yet";
     EXPECT_EQ(asked[1].first.timestamp, 50u);
@@ -158,7 +216,8 @@ bool stops(InputRules &rules, QEvent::Type type, quint64 timestamp, Qt::MouseBut
     QMouseEvent event(type, at, at, at, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
                       Qt::NoModifier);
     event.setTimestamp(timestamp);
-    return rules.atWindow(event, true).swallowed;
+    QObject window;
+    return rules.atWindow(window, event, true).swallowed;
 }
 
 // A burst that began on one screen does nothing on another: its presses,

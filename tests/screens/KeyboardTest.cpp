@@ -149,21 +149,70 @@ TEST_F(Keyboard, EnterAndSpaceActAsAClick)
     EXPECT_EQ(finished.count(), 1) << "Enter on the exit label ends the drill";
 }
 
-// However long Enter is held on a label, and whether its repeats come
-// marked or not, it acts once.
-TEST_F(Keyboard, HeldEnterOnALabelActsOnce)
+// However long Enter or Space is held on a label or a button, and however
+// the window system repeats it, it acts once: presses alone marked as
+// repeats (Windows), releases and presses at one moment marked (X11), and,
+// where the platform tells them, a third of those pairs left unmarked (X11
+// on a busy machine).
+TEST_F(Keyboard, HeldKeyOnAChoiceActsOnce)
 {
-    open(ScreenId::Form3);
-    auto *trueOrFalse = screens.form<Form3>(ScreenId::Form3);
-    clickable(ScreenId::Form3, "Label7")->setFocus(Qt::TabFocusReason);
-    QWindow *window = trueOrFalse->windowHandle();
-    QTest::sendKeyEvent(QTest::Press, window, Qt::Key_Return, QStringLiteral("\r"), Qt::NoModifier);
-    for (int i = 0; i < 10; ++i) {
-        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
-        QCoreApplication::sendEvent(window, &repeat);
+    enum class Repeats { PressesAlone, MarkedPairs, PartlyUnmarkedPairs };
+    const struct
+    {
+        ScreenId on;
+        const char *control;
+    } choices[] = {
+        {ScreenId::Form3, "Label7"},
+        {ScreenId::Form4, "Command1"},
+    };
+    const struct
+    {
+        const char *name;
+        Qt::Key key;
+        quint32 scanCode;
+        const char *text;
+    } keys[] = {
+        {"Enter", Qt::Key_Return, 36, "\r"},
+        {"Space", Qt::Key_Space, 65, " "},
+    };
+    std::vector<Repeats> patterns{Repeats::PressesAlone, Repeats::MarkedPairs};
+    if (Platform::repeatsHeldKey({36, 5000}, {36, 5000}))
+        patterns.push_back(Repeats::PartlyUnmarkedPairs);
+    quint64 now = 1'000'000;
+    for (const auto &choice : choices) {
+        open(choice.on);
+        auto *exercise = screens.form<ExerciseScreen>(choice.on);
+        for (const auto &k : keys) {
+            for (const Repeats repeats : patterns) {
+                SCOPED_TRACE(::testing::Message() << k.name << " on " << choice.control << ", repeats as "
+                                                  << (repeats == Repeats::PressesAlone  ? "presses alone"
+                                                      : repeats == Repeats::MarkedPairs ? "marked pairs"
+                                                                                        : "partly unmarked pairs"));
+                exercise->findChild<QWidget *>(QLatin1String(choice.control))->setFocus(Qt::TabFocusReason);
+                const auto send = [&](QEvent::Type type, bool repeat) {
+                    QKeyEvent event(type, k.key, Qt::NoModifier, k.scanCode, 0, 0, QString::fromLatin1(k.text),
+                                    repeat);
+                    event.setTimestamp(now);
+                    QCoreApplication::sendEvent(exercise->windowHandle(), &event);
+                };
+                const int before = answers(exercise);
+                now += 10'000;
+                send(QEvent::KeyPress, false);
+                for (int i = 0; i < 30; ++i) {
+                    now += i == 0 ? 660 : 40;
+                    const bool marked = repeats != Repeats::PartlyUnmarkedPairs || i % 3 != 0;
+                    if (repeats != Repeats::PressesAlone)
+                        send(QEvent::KeyRelease, marked);
+                    send(QEvent::KeyPress, marked);
+                }
+                now += 20;
+                send(QEvent::KeyRelease, false);
+                EXPECT_EQ(answers(exercise) - before, 1);
+            }
+        }
+        click(clickable(choice.on, homeLabelOf(choice.on)));
+        settle();
     }
-    QTest::sendKeyEvent(QTest::Release, window, Qt::Key_Return, QStringLiteral("\r"), Qt::NoModifier);
-    EXPECT_EQ(answers(trueOrFalse), 1);
 }
 
 TEST_F(Keyboard, EnterOnTheTypedAnswersHomeLabelGoesHomeWithoutAnswering)

@@ -1,5 +1,6 @@
 #include "ScreenTesting.h"
 
+#include "screens/DesignFont.h"
 #include "screens/Shape.h"
 
 #include <QtGui/QFontInfo>

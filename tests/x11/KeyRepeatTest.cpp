@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 // X11 repeats a held key as a release and a press at the same moment. Qt's
 // X11 platform marks them as repeats only when it finds the press queued
 // behind the release, which a busy machine may miss: the program tells them
@@ -33,32 +35,53 @@ TEST(X11KeyRepeats, ReleaseAndPressAtOneMomentAreARepeat)
     }
 }
 
-// Enter held on the answer box, its repeats coming as X11 sends them and
-// now and then not marked by Qt, is one answer.
-TEST(X11KeyRepeats, UnmarkedRepeatsOfAHeldEnterAreOneAnswer)
+// A key held on a control that answers, its repeats coming as X11 sends
+// them and now and then not marked by Qt, is one answer: Enter on the
+// answer box, Enter and Space on a product button.
+TEST(X11KeyRepeats, UnmarkedRepeatsOfAHeldKeyAreOneAnswer)
 {
-    testing::ScriptedRandom random{testing::numbersFor(1, 23, 45)};
-    Form2 form(random);
-    form.load();
-    form.present();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    form.timer1().setInterval(24 * 3600 * 1000);
-    form.text1()->setText(QStringLiteral("1.035"));
-    const auto send = [&](QEvent::Type type, quint64 timestamp, bool repeat) {
-        QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier, 36, 0xff0d, 0, QStringLiteral("\r"), repeat);
-        event.setTimestamp(timestamp);
-        QCoreApplication::sendEvent(form.windowHandle(), &event);
+    const struct
+    {
+        const char *what;
+        ScreenId on;
+        Qt::Key key;
+        quint32 scanCode, keysym;
+        const char *text;
+    } cases[] = {
+        {"Enter on the answer box", ScreenId::Form2, Qt::Key_Return, 36, 0xff0d, "\r"},
+        {"Enter on a product button", ScreenId::Form4, Qt::Key_Return, 36, 0xff0d, "\r"},
+        {"Space on a product button", ScreenId::Form4, Qt::Key_Space, 65, 0x20, " "},
     };
-    quint64 now = 1'000'000;
-    send(QEvent::KeyPress, now, false);
-    for (int i = 0; i < 30; ++i) {
-        now += i == 0 ? 660 : 40;
-        send(QEvent::KeyRelease, now, i % 3 != 0);
-        send(QEvent::KeyPress, now, i % 3 != 0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::ScriptedRandom random{testing::numbersFor(1, 23, 45)};
+        std::unique_ptr<ExerciseScreen> form;
+        if (c.on == ScreenId::Form2) {
+            auto typed = std::make_unique<Form2>(random);
+            typed->text1()->setText(QStringLiteral("1.035"));
+            form = std::move(typed);
+        } else {
+            form = std::make_unique<Form4>(random);
+        }
+        form->load();
+        form->present();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        form->timer1().setInterval(24 * 3600 * 1000);
+        const auto send = [&](QEvent::Type type, quint64 timestamp, bool repeat) {
+            QKeyEvent event(type, c.key, Qt::NoModifier, c.scanCode, c.keysym, 0, QString::fromLatin1(c.text), repeat);
+            event.setTimestamp(timestamp);
+            QCoreApplication::sendEvent(form->windowHandle(), &event);
+        };
+        quint64 now = 1'000'000;
+        send(QEvent::KeyPress, now, false);
+        for (int i = 0; i < 30; ++i) {
+            now += i == 0 ? 660 : 40;
+            send(QEvent::KeyRelease, now, i % 3 != 0);
+            send(QEvent::KeyPress, now, i % 3 != 0);
+        }
+        send(QEvent::KeyRelease, now + 20, false);
+        EXPECT_EQ(form->scoreBoard().rightAnswers() + form->scoreBoard().wrongAnswers(), 1u);
     }
-    send(QEvent::KeyRelease, now + 20, false);
-    EXPECT_EQ(form.scoreBoard().rightAnswers(), 1u);
-    EXPECT_EQ(form.scoreBoard().wrongAnswers(), 0u);
 }
 
 } // namespace

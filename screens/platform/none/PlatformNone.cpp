@@ -1,7 +1,5 @@
 #include "screens/platform/Platform.h"
 
-#include "screens/Accessibility.h"
-
 #include <QtWidgets/QWidget>
 
 // A system without a platform file of its own: whatever window system Qt
@@ -48,9 +46,9 @@ QStringList Platform::fontSubstitutes(const QString &, const QStringList &freeSu
     return freeSubstitutes;
 }
 
-void Platform::announce(QWidget &screen, const QString &text)
+bool Platform::announce(QWidget &, const QString &)
 {
-    announceAsNotification(screen, text);
+    return false;
 }
 
 } // namespace kelumo

@@ -743,9 +743,10 @@ void Platform::runEnded()
     emscripten::val::global("document").call<bool>("dispatchEvent", event);
 }
 
-void Platform::announce(QWidget &, const QString &text)
+bool Platform::announce(QWidget &, const QString &text)
 {
     PageMirror::say(text);
+    return true;
 }
 
 } // namespace kelumo

@@ -1,7 +1,5 @@
 #include "screens/platform/Platform.h"
 
-#include "screens/Accessibility.h"
-
 #include "screens/platform/BuiltInFonts.h"
 
 #include <QtCore/QSettings>
@@ -87,9 +85,9 @@ QStringList Platform::fontSubstitutes(const QString &family, const QStringList &
 }
 
 // Qt's bridge to UI Automation has no announcement of its own.
-void Platform::announce(QWidget &screen, const QString &text)
+bool Platform::announce(QWidget &, const QString &)
 {
-    announceAsNotification(screen, text);
+    return false;
 }
 
 } // namespace kelumo

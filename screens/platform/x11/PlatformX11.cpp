@@ -1,7 +1,5 @@
 #include "screens/platform/Platform.h"
 
-#include "screens/Accessibility.h"
-
 #include <QtCore/QAbstractNativeEventFilter>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -455,15 +453,18 @@ QStringList Platform::fontSubstitutes(const QString &, const QStringList &freeSu
 }
 
 // Qt 6.8's bridge to AT-SPI sends announcements as such; earlier bridges
-// drop them, and a screen reader hears a notification appear instead.
-void Platform::announce(QWidget &screen, const QString &text)
+// drop them.
+bool Platform::announce(QWidget &screen, const QString &text)
 {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     QAccessibleAnnouncementEvent event(&screen, text);
     event.setPoliteness(QAccessible::AnnouncementPoliteness::Polite);
     QAccessible::updateAccessibility(&event);
+    return true;
 #else
-    announceAsNotification(screen, text);
+    Q_UNUSED(screen);
+    Q_UNUSED(text);
+    return false;
 #endif
 }
 
