@@ -25,6 +25,9 @@ fi
 shell_line='^#!.*[/ ](ba|da)?sh( |$)'
 python_line='^#!.*[/ ]python[0-9.]*( |$)'
 node_line='^#!.*[/ ]node( |$)'
+listed=$(mktemp)
+trap 'rm -f "$listed"' EXIT
+git -C "$here" ls-files -z --cached --others --exclude-standard --deduplicate >"$listed"
 shell=() python=() javascript=() pages=() unread=()
 while IFS= read -r -d '' file; do
     # A file deleted but not yet staged is still listed.
@@ -46,7 +49,7 @@ while IFS= read -r -d '' file; do
     elif [ -x "$here/$file" ]; then
         unread+=("$file")
     fi
-done < <(git -C "$here" ls-files -z --cached --others --exclude-standard)
+done <"$listed"
 
 command -v npm >/dev/null || install_lists "$here/tools/deps/npm.txt"
 if ! bash "$here/tools/lint/eslint.sh" --cached; then
