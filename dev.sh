@@ -96,16 +96,19 @@ case "${1:-}" in
     test)
         mapfile -t lists < <(test_lists)
         install_lists "${lists[@]}"
+        # The parts that did not run here, one a line, as the scripts say.
+        export KELUMO_SKIPPED_LIST="$build/skipped.txt"
+        mkdir -p "$build"
+        : >"$KELUMO_SKIPPED_LIST"
+        # The linters first: what they find is said in seconds, before the build.
+        bash "$here/tests/lint/stage.sh" "$build"
         configure -DKELUMO_BUILD_TESTS=ON -DKELUMO_BUILD_BENCHMARKS=ON -DKELUMO_BUILD_PACKAGING=ON
         compile "Building Kelumo, its tests and benchmarks"
         main_suite
-        # The parts that did not run here, one a line, as the scripts say.
-        export KELUMO_SKIPPED_LIST="$build/skipped.txt"
-        : >"$KELUMO_SKIPPED_LIST"
         # The stages beside their tests, in the order of their folders'
-        # names: arm64, hardening, web, windows.
+        # names: arm64, hardening, web, windows (the linters ran first).
         for extra in "$here"/tests/*/stage.sh; do
-            [ -e "$extra" ] || continue
+            [[ -e $extra && $extra != "$here/tests/lint/stage.sh" ]] || continue
             bash "$extra" "$build"
         done
         suite=$(grep -E '^[0-9]+% tests passed' "$build/ctest.log")

@@ -47,6 +47,7 @@ mounted=()
 inside=
 # Whatever still runs with its root in the trial's root (a build, a test's
 # X server), asked to end and then made to.
+# shellcheck disable=SC2317 # the EXIT trap's cleanup runs it, which ShellCheck 0.9 misses before a last exit
 end_what_runs_inside() {
     local signal process pids
     for signal in TERM KILL; do
@@ -63,10 +64,11 @@ end_what_runs_inside() {
     done
 }
 # Runs once, on the way out, however the script ends.
+# shellcheck disable=SC2317 # run by the EXIT trap, which ShellCheck 0.9 misses before a last exit
 cleanup() {
     local status=$? i
     trap - EXIT INT TERM HUP
-    [ -n "$inside" ] && kill "$inside" 2>/dev/null || true
+    if [ -n "$inside" ]; then kill "$inside" 2>/dev/null || true; fi
     end_what_runs_inside
     for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
         umount --lazy "${mounted[i]}" 2>/dev/null || true
@@ -85,6 +87,7 @@ stage "Copying the $release base" cp -a "$base/." "$root/"
 rm -f "$root/.complete"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 head=$(git -C "$here" rev-parse HEAD)
+# shellcheck disable=SC2016 # expanded by the inner sh, from its arguments
 stage "Cloning $(git -C "$here" rev-parse --short HEAD) into the root" \
     sh -c 'git clone --quiet --no-checkout "$1" "$2" && git -C "$2" checkout --quiet --detach "$3"' \
     sh "$here" "$root/src/kelumo" "$head"

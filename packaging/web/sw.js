@@ -9,8 +9,8 @@
 
 const VERSION = self.location.pathname.split("/").pop().replace(/\.js$/, "");
 const KEPT = "kelumo-" + VERSION;
-const FILES = @FILES@;
-const PICTURES = @PICTURES@;
+const FILES = /* @FILES@ */ [];
+const PICTURES = /* @PICTURES@ */ [];
 
 self.addEventListener("install", (event) => {
   event.waitUntil((async () => {

@@ -14,7 +14,7 @@ if ! "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.
 fi
 
 debs=("$out"/kelumo_"${version}"_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "not one kelumo_${version}_*.deb; made: $(cd "$out" && ls ./*.deb 2>/dev/null)"
+[[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || fail "not one kelumo_${version}_*.deb; made: $(cd "$out" && ls ./*.deb 2>/dev/null)"
 deb=${debs[0]}
 # The architecture is that of the program inside, as dpkg names it (a cross
 # build's package is not the machine's).

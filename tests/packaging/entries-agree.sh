@@ -7,13 +7,13 @@ prefix=$1 version=$2
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 desktop_files=("$prefix"/share/applications/*.desktop)
-[ ${#desktop_files[@]} -eq 1 ] && [ -f "${desktop_files[0]}" ] || fail "expected one menu entry"
+[[ ${#desktop_files[@]} -eq 1 && -f ${desktop_files[0]} ]] || fail "expected one menu entry"
 desktop=${desktop_files[0]}
 key() { sed -n "s/^$1=//p" "$desktop"; }
 
 exec_line=$(key Exec)
 program=${exec_line%% *}
-[ -n "$program" ] && [ -x "$prefix/bin/$program" ] || fail "Exec=$exec_line names no installed program"
+[[ -n $program && -x $prefix/bin/$program ]] || fail "Exec=$exec_line names no installed program"
 
 icon=$(key Icon)
 [ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "Icon=$icon has no scalable icon"
@@ -22,7 +22,7 @@ for dir in "$prefix"/share/icons/hicolor/*x*/apps; do
 done
 
 metainfo_files=("$prefix"/share/metainfo/*.metainfo.xml)
-[ ${#metainfo_files[@]} -eq 1 ] && [ -f "${metainfo_files[0]}" ] || fail "expected one AppStream file"
+[[ ${#metainfo_files[@]} -eq 1 && -f ${metainfo_files[0]} ]] || fail "expected one AppStream file"
 metainfo=${metainfo_files[0]}
 # An element of the component itself, not one of the same name nested in
 # another (the developer's <name>).

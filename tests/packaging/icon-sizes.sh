@@ -15,6 +15,6 @@ for size in "$@"; do
     [ "${header:24:8}" = 49484452 ] || fail "$png has no IHDR chunk first"
     width=$((16#${header:32:8}))
     height=$((16#${header:40:8}))
-    [ "$width" -eq "$size" ] && [ "$height" -eq "$size" ] || fail "$png is ${width}x${height}, not ${size}x${size}"
+    [[ $width -eq $size && $height -eq $size ]] || fail "$png is ${width}x${height}, not ${size}x${size}"
     echo "$png: ${width}x${height}"
 done

@@ -116,7 +116,7 @@ class AccessibilityTree:
         node = self.button(nodes, caption)
         target = self.browser.cdp("DOM.resolveNode", {"backendNodeId": node.dom})["object"]
         self.browser.cdp("Runtime.callFunctionOn", {"objectId": target["objectId"],
-                                                     "functionDeclaration": "function () { this.click(); }"})
+                                                    "functionDeclaration": "function () { this.click(); }"})
 
     def said(self):
         """The texts of the page's polite live regions, in the page's order."""

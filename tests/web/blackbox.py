@@ -525,7 +525,7 @@ def run(index, name, site, url, pictures):
         for line in session(browser, site, url, folder):
             lines.append(line)
         return True, "%s %s: passed in %.0f s: %s" % (name, browser.version, time.monotonic() - start,
-                                                     "; ".join(lines))
+                                                      "; ".join(lines))
     except Exception as failure:
         said = str(failure) if isinstance(failure, Failure) else traceback.format_exc()
         text = "%s: FAILED after %.0f s: %s" % (name, time.monotonic() - start, said.strip())

@@ -3,9 +3,10 @@
 
 - the splash at once: cold loads, each in a browser just started with a
   fresh profile, filmed frame by frame (screencast.mjs) beside a page that
-  shows nothing but the splash's picture, served the same way, in turns; the splash first seen within 1.15 times that page's
-  time (medians), also with the CPU slowed four times; at first sight and
-  through the hand-over to the program every frame shows the splash as
+  shows nothing but the splash's picture, served the same way, in turns;
+  the splash first seen within 1.15 times that page's time (medians),
+  also with the CPU slowed four times; at first sight and through the
+  hand-over to the program every frame shows the splash as
   the program draws it (also at device pixel ratio 2); the menu 3000 ms
   after first sight (within 150 ms; with the CPU slowed, not sooner and
   within 600 ms), or as soon as the program is ready when it is not ready
@@ -134,8 +135,8 @@ class Reading:
                 if self.first_sight is None:
                     self.first_sight = frame["timestamp"]
                 if not near(image.getpixel((2, 2)), PAGE):
-                    self.faults.append("%.0f ms: the page around the splash is %s" % (frame["timestamp"],
-                                                                                    image.getpixel((2, 2))))
+                    self.faults.append("%.0f ms: the page around the splash is %s"
+                                       % (frame["timestamp"], image.getpixel((2, 2))))
             elif self.first_sight is not None:
                 self.faults.append("%.0f ms: %d of the splash's pixels differ from its picture"
                                    % (frame["timestamp"], differ))
@@ -194,8 +195,8 @@ def splash_at_once(site, loads, folder):
         sights = first_sights(readings["site"], what)
         floor_sights = first_sights(readings["floor"], what + ", the floor page")
         ratio = statistics.median(sights) / statistics.median(floor_sights)
-        check(ratio <= 1.15, "%s: the splash first seen after %.0f ms (median of %d), %.2f times the floor page's %.0f ms"
-              % (what, statistics.median(sights), loads, ratio, statistics.median(floor_sights)))
+        check(ratio <= 1.15, "%s: the splash first seen after %.0f ms (median of %d), %.2f times the floor page's"
+              " %.0f ms" % (what, statistics.median(sights), loads, ratio, statistics.median(floor_sights)))
         for reading in readings["site"]:
             check(not reading.faults, "%s: after the splash was first seen, %s" % (what, "; ".join(reading.faults[:3])))
         menus = []
@@ -214,7 +215,8 @@ def splash_at_once(site, loads, folder):
                       % (what, reading.menu - reading.first_sight))
             else:
                 check(reading.menu - ready <= 150, "%s: the menu came %.0f ms after the program was ready, %.0f ms"
-                      " after the splash was first seen" % (what, reading.menu - ready, reading.menu - reading.first_sight))
+                      " after the splash was first seen"
+                      % (what, reading.menu - ready, reading.menu - reading.first_sight))
             menus.append(reading.menu - reading.first_sight)
         lines.append("%s: first seen after %.0f ms, %.2f times the floor page's, menu %s ms later"
                      % (what, statistics.median(sights), ratio, "/".join("%.0f" % m for m in menus)))

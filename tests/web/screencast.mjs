@@ -76,7 +76,7 @@ for (const [index, load] of job.loads.entries()) {
         await new Promise((done) => setTimeout(done, load.after || 0));
         const seen = await page.evaluate(() => ({
             timeOrigin: performance.timeOrigin,
-            times: window.kelumoTimes || {},
+            times: globalThis.kelumoTimes || {},
             paints: Object.fromEntries(performance.getEntriesByType("paint").map((e) => [e.name, e.startTime])),
         }));
         await cdp.send("Page.stopScreencast");

@@ -271,7 +271,8 @@ class Walk:
         self.move_to(ENTRIES[form], "Tab")
         self.speech.mark()
         press("Return")
-        wait_for(lambda: focused() is not None and focused_name() not in ENTRIES.values() and focused().get_description(),
+        wait_for(lambda: (focused() is not None and focused_name() not in ENTRIES.values()
+                          and focused().get_description()),
                  "a control of %s with the focus and the question" % form)
         question = focused().get_description()
         self.speech.wait(question, "the question when %s opens" % form)
@@ -354,13 +355,15 @@ def main():
     check(others.returncode != 0, "another Orca of this user runs (%s); the test leaves it alone and does not run"
           % others.stdout.split())
     # In a locale of UTF-8, which its output module writes the texts in
-    speech_server = subprocess.Popen(["speech-dispatcher", "-s", "-t", "0", "-C", os.path.join(work, "config", "speech-dispatcher"),
-                      "-L", work, "-l", "5"], env=dict(env, LC_ALL="C.UTF-8"),
-                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    speech_server = subprocess.Popen(["speech-dispatcher", "-s", "-t", "0",
+                                      "-C", os.path.join(work, "config", "speech-dispatcher"),
+                                      "-L", work, "-l", "5"], env=dict(env, LC_ALL="C.UTF-8"),
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     STARTED.append(speech_server)
     global ORCA
-    orca = ORCA = subprocess.Popen(["orca", "-u", os.path.join(work, "orca"), "--debug-file", os.path.join(work, "orca.log")],
-                            env=env, stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "orca.err"), "w"))
+    orca = ORCA = subprocess.Popen(["orca", "-u", os.path.join(work, "orca"),
+                                    "--debug-file", os.path.join(work, "orca.log")],
+                                   env=env, stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "orca.err"), "w"))
     STARTED.append(orca)
     speech = Speech()
     wait_for(lambda: speech.text().strip(), "Orca's first words", 30)

@@ -28,10 +28,11 @@ work=$(mktemp -d)
 server=
 manager=
 command=
+# shellcheck disable=SC2317 # run by the EXIT trap, which ShellCheck 0.9 misses before a last exit
 cleanup() {
-    [ -n "$command" ] && kill "$command" 2>/dev/null || true
-    [ -n "$manager" ] && kill "$manager" 2>/dev/null || true
-    [ -n "$server" ] && kill "$server" 2>/dev/null || true
+    if [ -n "$command" ]; then kill "$command" 2>/dev/null || true; fi
+    if [ -n "$manager" ]; then kill "$manager" 2>/dev/null || true; fi
+    if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; fi
     wait 2>/dev/null || true
     rm -rf "$work"
 }

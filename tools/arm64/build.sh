@@ -126,6 +126,7 @@ root_passed=(KELUMO_SOAK_QUESTIONS KELUMO_SOAK_PASTES)
 export KELUMO_SOAK_QUESTIONS=${KELUMO_SOAK_QUESTIONS:-600} KELUMO_SOAK_PASTES=${KELUMO_SOAK_PASTES:-3}
 in_root() { root_run "$root" sh -c 'cd /src/kelumo && mkdir -p -m 700 /tmp/runtime && XDG_RUNTIME_DIR=/tmp/runtime exec "$@"' sh "$@"; }
 
+# shellcheck disable=SC2016 # expanded by the inner sh, from its arguments
 stage "arm64: cross-building Kelumo and its tests" in_root sh -c '
     cmake -S . -B "$1/cross" -G Ninja -DCMAKE_TOOLCHAIN_FILE=tools/arm64/aarch64-linux-gnu.cmake \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELUMO_BUILD_TESTS=ON -DKELUMO_BUILD_BENCHMARKS=OFF \
@@ -163,6 +164,7 @@ if [ -n "$amd64_build" ] && [ -x "$amd64_build/tools/screenshots/kelumo-screensh
     }
     compared="the machine's build's"
 else
+    # shellcheck disable=SC2016 # expanded by the inner sh, from its arguments
     stage "arm64: an amd64 build of the screenshot tool to compare with" in_root sh -c '
         cmake -S . -B "$1/host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELUMO_BUILD_TESTS=ON \
             -DKELUMO_BUILD_BENCHMARKS=OFF -DKELUMO_BUILD_PACKAGING=OFF &&
@@ -175,7 +177,7 @@ else
 fi
 
 compare_screens() {
-    local shot count=0
+    local shot count=0 arm64_shots
     rm -rf "$out/screens" || return
     amd64_shots || return
     in_root env KELUMO_SHOT_FORMAT=ppm KELUMO_BUILD_DIR="$inside_out/cross" KELUMO_EMULATOR=qemu-aarch64-static \
@@ -184,7 +186,8 @@ compare_screens() {
         cmp "$shot" "$out/screens/arm64/$(basename "$shot")" || return
         count=$((count + 1))
     done
-    [ "$count" -gt 0 ] && [ "$(ls "$out/screens/arm64" | wc -l)" -eq "$count" ] || return
+    arm64_shots=("$out/screens/arm64"/*)
+    [ "$count" -gt 0 ] && [ ${#arm64_shots[@]} -eq "$count" ] || return
     echo "$count screens the same to the pixel"
 }
 stage "arm64: every screen drawn under qemu, compared with $compared" compare_screens
@@ -212,6 +215,7 @@ install_package() {
     root_run "$fresh" env DEBIAN_FRONTEND=noninteractive bash /src/arm64/mark-foreign.sh "/out/$(basename "$deb")" || return
     root_run "$fresh" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
         "/out/$(basename "$deb")" || return
+    # shellcheck disable=SC2016 # dpkg-query's fields, not the shell's
     root_run "$fresh" dpkg-query -W -f='${Package} ${Architecture} ${Version}\n' kelumo || return
     root_run "$fresh" sh -c 'mkdir -p -m 700 /tmp/runtime && XDG_RUNTIME_DIR=/tmp/runtime \
         bash /src/arm64/installed-shots.sh /out/installed' \

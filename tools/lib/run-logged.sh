@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the build scripts of tools/windows/ and tools/web/: `run CMD...` appends the
 # command's output to the file $log and, when it fails, shows the command and
 # what the log says of it and stops the script: tools/lib/setup.sh's

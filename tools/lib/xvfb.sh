@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A private X server for the tests, the benchmarks and the pictures; sourced.
 #
 #   xvfb_start WORK_DIR [SCREEN]   starts Xvfb on a display number it picks

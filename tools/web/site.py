@@ -153,7 +153,12 @@ def main():
 
     kept = [names["js"], names["wasm"], names["icon"], names["manifest"]]
     worker = read(os.path.join(WEB, "sw.js")).decode()
-    worker = worker.replace("@FILES@", json.dumps(kept)).replace("@PICTURES@", json.dumps(pictures))
+    # Its lists stand in sw.js as empty ones, each after its name.
+    for key, value in (("FILES", kept), ("PICTURES", pictures)):
+        worker = worker.replace("/* @%s@ */ []" % key, json.dumps(value))
+    left = re.findall(r"@[A-Z_]+@", worker)
+    if left:
+        sys.exit("site.py: sw.js still has %s" % ", ".join(left))
     names["sw"] = site.put("sw", "js", worker.encode())
 
     page = read(os.path.join(WEB, "index.html")).decode()
