@@ -392,7 +392,8 @@ def server_rules(top):
 def command(site, lan):
     """serve.py as ./dev.sh web starts it: its lines, its address(es), Ctrl+C."""
     faults, note = [], None
-    process = subprocess.Popen([sys.executable, os.path.join(TOOLS, "serve.py"), site, "0"] + (["--lan"] if lan else []),
+    serve = [sys.executable, os.path.join(TOOLS, "serve.py"), site, "0"] + (["--lan"] if lan else [])
+    process = subprocess.Popen(serve,
                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                                start_new_session=True)
     try:
