@@ -15,14 +15,14 @@ namespace kelumo::testing {
 namespace {
 
 // Qt 6.8 and later tell a screen reader announcements as events of their
-// own; earlier versions have no such event (-1).
+// own; earlier versions have no such event.
 template <typename Accessible = QAccessible>
-constexpr int announcementEvent()
+bool isAnnouncement(QAccessible::Event type)
 {
     if constexpr (requires { Accessible::Announcement; })
-        return Accessible::Announcement;
+        return type == Accessible::Announcement;
     else
-        return -1;
+        return false;
 }
 
 struct Heard
@@ -254,7 +254,7 @@ TEST_F(ScreenReader, IsToldEachLineSaidOnceAlsoTheSameTwice)
     const auto told = [&] {
         QStringList lines;
         for (const Heard &e : events) {
-            if (e.type == announcementEvent() && e.object == form)
+            if (isAnnouncement(e.type) && e.object == form)
                 lines << QStringLiteral("(an announcement)");
             else if (e.type == QAccessible::ObjectShow && !e.notification.isEmpty())
                 lines << e.notification;
