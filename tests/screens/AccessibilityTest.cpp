@@ -14,18 +14,37 @@
 namespace kelumo::testing {
 namespace {
 
+// Qt 6.8 and later tell a screen reader announcements as events of their
+// own; earlier versions have no such event.
+template <typename Accessible = QAccessible>
+bool isAnnouncement(QAccessible::Event type)
+{
+    if constexpr (requires { Accessible::Announcement; })
+        return type == Accessible::Announcement;
+    else
+        return false;
+}
+
 struct Heard
 {
     QObject *object;
     QAccessible::Event type;
+    // Of a notification that appears: its text.
+    QString notification = {};
 };
 
 std::vector<Heard> *recorded = nullptr;
 
 void record(QAccessibleEvent *event)
 {
-    if (recorded)
-        recorded->push_back({event->object(), event->type()});
+    if (!recorded)
+        return;
+    Heard heard{event->object(), event->type()};
+    if (event->type() == QAccessible::ObjectShow) {
+        if (QAccessibleInterface *shown = event->accessibleInterface(); shown && shown->role() == QAccessible::Notification)
+            heard.notification = shown->text(QAccessible::Name);
+    }
+    recorded->push_back(heard);
 }
 
 // What a screen reader is told, through Qt's accessibility interfaces.
@@ -220,6 +239,42 @@ TEST_F(ScreenReader, HearsTheQuestionEachVerdictWithItsGradeAndTheNextQuestion)
     EXPECT_TRUE(said.at(3).at(0).toString().contains(QStringLiteral("12×34")));
     QCoreApplication::processEvents();
     EXPECT_EQ(said.count(), 4) << "the question when the screen opens is said once";
+}
+
+// Each line a screen says reaches the screen reader once, as an
+// announcement or as a notification that appears with the line: also the
+// same verdict after a second answer, which a screen reader hears only if
+// the notification went before it appeared again.
+TEST_F(ScreenReader, IsToldEachLineSaidOnceAlsoTheSameTwice)
+{
+    openFromMenu(ScreenId::Form2, numbersFor(1, 23, 45));
+    auto *form = screens.form<Form2>(ScreenId::Form2);
+    QSignalSpy said(form, &ExerciseScreen::announced);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return said.count() == 1; }, 2000)) << "the question is said as the screen opens";
+    const auto told = [&] {
+        QStringList lines;
+        for (const Heard &e : events) {
+            if (isAnnouncement(e.type) && e.object == form)
+                lines << QStringLiteral("(an announcement)");
+            else if (e.type == QAccessible::ObjectShow && !e.notification.isEmpty())
+                lines << e.notification;
+        }
+        return lines;
+    };
+    form->text1()->setText(QStringLiteral("1"));
+    for (int answer = 1; answer <= 2; ++answer) {
+        SCOPED_TRACE(answer);
+        events.clear();
+        press(form, Qt::Key_Return);
+        ASSERT_EQ(said.count(), 1 + answer);
+        const QStringList lines = told();
+        ASSERT_EQ(lines.size(), 1) << "the verdict reached the screen reader " << lines.size() << " times: "
+                                   << lines.join(QLatin1String(" | ")).toStdString();
+        if (lines.first() != QLatin1String("(an announcement)")) {
+            EXPECT_EQ(lines.first(), said.last().at(0).toString());
+        }
+    }
+    EXPECT_EQ(said.at(1).at(0).toString(), said.at(2).at(0).toString()) << "the same verdict twice";
 }
 
 // The feedback line is in the screen's tree only while it shows, and the

@@ -13,8 +13,10 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "debian-root-test: $*" >&2; failures=$((failures + 1)); }
 
-# The stand-in: makes part of the root, then fails, or makes it whole
-# (slowly, so that a second script asks meanwhile). Each call is counted.
+# The stand-in: makes part of the root, then fails, or makes it whole once
+# another script of the try has asked meanwhile and waits for the lock (a
+# flock of the try's; 5 s at most: a script that never waits makes its own
+# root, which the count of calls shows). Each call is counted.
 mkdir -p "$work/bin"
 cat >"$work/bin/debootstrap" <<'STANDIN'
 #!/bin/sh
@@ -22,7 +24,17 @@ echo call >>"$DEBOOTSTRAP_CALLS"
 target=$4
 mkdir -p "$target/etc"
 [ "$DEBOOTSTRAP_DOES" = fail ] && { echo "E: Couldn't download packages" >&2; exit 1; }
-sleep 1
+another_waits() {
+    for pid in $(pgrep -x flock); do
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "DEBOOTSTRAP_CALLS=$DEBOOTSTRAP_CALLS" && return 0
+    done
+    return 1
+}
+i=0
+while ! another_waits && [ "$i" -lt 100 ]; do
+    sleep 0.05
+    i=$((i + 1))
+done
 echo "Debian" >"$target/etc/issue"
 STANDIN
 chmod +x "$work/bin/debootstrap"

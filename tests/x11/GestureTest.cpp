@@ -212,13 +212,6 @@ void clickAt(QPoint at, int count = 1, int gap = 0, const QWidget *over = nullpt
     ASSERT_TRUE(input.done()) << "the X server did not make the clicks";
 }
 
-// Lets the program take in all of a gesture, and the double-click interval
-// run out, so that the next click is a click of its own.
-void letGestureEnd()
-{
-    QTest::qWait(doubleClickInterval() + 200);
-}
-
 const char *nameOf(ScreenId id)
 {
     switch (id) {
@@ -256,12 +249,77 @@ bool placed(const QWidget &window)
 }
 
 // The program on the X server, its menu shown.
+// The X server's clock, read as a client reads it: the time of a property
+// change on a window of its own.
+class ServerClock
+{
+public:
+    ServerClock() : m_connection(xcb_connect(nullptr, nullptr)), m_window(xcb_generate_id(m_connection))
+    {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(m_connection, 0, m_window, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(m_connection);
+    }
+    ~ServerClock() { xcb_disconnect(m_connection); }
+    ServerClock(const ServerClock &) = delete;
+    ServerClock &operator=(const ServerClock &) = delete;
+
+    // The server's time now; 0 if it is gone.
+    xcb_timestamp_t now()
+    {
+        xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, m_window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0,
+                            nullptr);
+        xcb_flush(m_connection);
+        while (xcb_generic_event_t *event = xcb_wait_for_event(m_connection)) {
+            const bool changed = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
+            const xcb_timestamp_t time = changed ? reinterpret_cast<xcb_property_notify_event_t *>(event)->time : 0;
+            std::free(event);
+            if (changed)
+                return time;
+        }
+        return 0;
+    }
+
+private:
+    xcb_connection_t *m_connection;
+    xcb_window_t m_window;
+};
+
+// The time of the last press of a button that reached a window of the
+// program, on the X server's clock.
+class LastPress final : public QObject
+{
+public:
+    LastPress() { qApp->installEventFilter(this); }
+
+    bool seen() const { return m_seen; }
+    xcb_timestamp_t time() const { return m_time; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress && qobject_cast<QWindow *>(watched)) {
+            m_time = static_cast<xcb_timestamp_t>(static_cast<QMouseEvent *>(event)->timestamp());
+            m_seen = true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    xcb_timestamp_t m_time = 0;
+    bool m_seen = false;
+};
+
 class OnX11 : public ::testing::Test
 {
 protected:
     ClockSeededRandom random;
     ScreenManager screens{random};
     QSignalSpy finished{&screens, &ScreenManager::finished};
+    ServerClock clock;
+    LastPress lastPress;
 
     Screen *screen(ScreenId id) const { return screens.screen(id); }
     Screen *menu() const { return screen(ScreenId::Form5); }
@@ -293,6 +351,19 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(screen(id), patience()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return placed(*screen(id)); }, patience())) << "the program never knew the place";
         ASSERT_TRUE(QTest::qWaitFor([&] { return !menu()->windowHandle()->isExposed(); }, patience()));
+    }
+
+    // Once the program has taken in a gesture (FakeInput::done()), lets the
+    // double-click interval run out on the X server's clock, from the last
+    // press the program was told of: the next click is a click of its own.
+    void letGestureEnd()
+    {
+        if (!lastPress.seen())
+            return;
+        const auto interval = static_cast<xcb_timestamp_t>(doubleClickInterval());
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return static_cast<xcb_timestamp_t>(clock.now() - lastPress.time()) >= interval; }, patience()))
+            << "the X server's clock stood still";
     }
 
     void TearDown() override
@@ -365,7 +436,8 @@ TEST_F(DoubleClickThatMoves, HomeLabelStopsOnTheMenu)
         EXPECT_FALSE(exercise(c.exercise)->isVisible());
 
         ASSERT_NO_FATAL_FAILURE(clickAt(at, 1, 0, exit));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, patience()));
+        // The exit label acts on the click it has taken in.
+        EXPECT_EQ(finished.count(), 1) << "the click once the double-click interval was over did not end the program";
         finished.clear();
         letGestureEnd();
     }
@@ -455,7 +527,7 @@ TEST_F(DoubleClickThatMoves, BurstOnAHomeLabelStopsOnTheMenu)
             EXPECT_TRUE(menu()->isVisible());
 
             ASSERT_NO_FATAL_FAILURE(clickAt(at, 1, 0, menu()->clickableLabel("Label7")));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, patience()));
+            EXPECT_EQ(finished.count(), 1) << "the click once the double-click interval was over did not end the program";
             finished.clear();
             letGestureEnd();
         }
@@ -766,22 +838,24 @@ TEST_F(OnX11, FocusShowsAfterAKeyAndNotAfterAClick)
     ASSERT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(*menu()); }, patience())) << "the menu never had the keyboard";
     FakeInput input;
     ASSERT_TRUE(input.usable()) << "the X server has no XTest";
+    // The menu as the X server has it once the program has taken in every
+    // event made so far and drawn what it made of them.
     const auto shown = [&] {
         EXPECT_TRUE(input.done());
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(testing::settled()) << "the X server never answered";
         return menu()->screen()->grabWindow(menu()->winId()).toImage();
     };
     const QImage first = shown();
     const xcb_keycode_t tab = input.keycodeOf(0xff09);
     input.keyDown(tab).keyUp(tab);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu()->focusWidget()->objectName() == QLatin1String("Label3"); }, patience()));
     const QImage afterKey = shown();
+    ASSERT_NE(menu()->focusWidget(), nullptr);
+    ASSERT_EQ(menu()->focusWidget()->objectName(), QStringLiteral("Label3")) << "Tab did not move the focus";
     EXPECT_NE(afterKey, first) << "the focused entry does not show after Tab";
     ASSERT_NO_FATAL_FAILURE(clickAt(menu()->mapToGlobal(QPoint(20, menu()->height() / 2)), 1, 0, menu()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == first; }, patience()))
-        << "the menu does not look as before after a click";
+    EXPECT_EQ(shown(), first) << "the menu does not look as before after a click";
     input.keyDown(tab).keyUp(tab);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() != first; }, patience())) << "the focus does not show after a key";
+    EXPECT_NE(shown(), first) << "the focus does not show after a key";
 }
 
 // A right click on the answer box opens Qt's menu for it, in Arabic and

@@ -246,7 +246,8 @@ TEST_F(UnmanagedWindowState, WrittenWhileUnmappedOnly)
 // show), and when the window manager lets go of it while it is shown, as it
 // does when a hide and a show in quick succession reach it as a withdrawal
 // after it mapped the window again; and when the window manager takes its
-// time, as on a busy machine: it is stopped for 4 s.
+// time, as on a busy machine: it is stopped until the program has done
+// all it does before the window manager answers.
 using ManagedWindowState = OnTheServer;
 
 // A process stopped for as long as this lives (none for 0).
@@ -291,7 +292,7 @@ TEST_F(ManagedWindowState, HoldsTheSkipStates)
     observer.listenTo(shown);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        // A few trips each; the busy window manager's 4 s once.
+        // A few trips each; the busy window manager once.
         for (int trip = 0; trip < (c.how == AtOnceWhileBusy ? 1 : 3); ++trip) {
             observer.events();
             switch (c.how) {
@@ -307,8 +308,11 @@ TEST_F(ManagedWindowState, HoldsTheSkipStates)
                 // Home and back again before the window manager has seen the exercise go.
                 exercise()->clickableLabel("Label7")->activate();
                 menu()->clickableLabel(menuEntryFor(ScreenId::Form2))->activate();
-                if (c.how == AtOnceWhileBusy)
-                    QTest::qWait(4000);
+                // Whatever the program does while the window manager is
+                // stopped it has done once the X server has it all.
+                if (c.how == AtOnceWhileBusy) {
+                    ASSERT_TRUE(testing::settled()) << "the X server never answered";
+                }
                 break;
             }
             case LetGoWhileShown:

@@ -351,22 +351,28 @@ def main():
         env.update(LOCPATH=made, LANG=locale + ".UTF-8", LANGUAGE=locale.split("_")[0])
     else:
         env.update(LANG="C.UTF-8", LANGUAGE="en")
-    others = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True, text=True)
-    check(others.returncode != 0, "another Orca of this user runs (%s); the test leaves it alone and does not run"
-          % others.stdout.split())
-    # In a locale of UTF-8, which its output module writes the texts in
-    speech_server = subprocess.Popen(["speech-dispatcher", "-s", "-t", "0",
-                                      "-C", os.path.join(work, "config", "speech-dispatcher"),
-                                      "-L", work, "-l", "5"], env=dict(env, LC_ALL="C.UTF-8"),
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # In a locale of UTF-8, which its output module writes the texts in; on
+    # the socket Orca is told of (SPEECHD_ADDRESS), with its pid file beside it
+    socket = os.environ["SPEECHD_ADDRESS"].split(":", 1)[1]
+    speech_server = subprocess.Popen(
+        ["speech-dispatcher", "-s", "-t", "0", "-C", os.path.join(work, "config", "speech-dispatcher"),
+         "-L", work, "-l", "5", "-c", "unix_socket", "-S", socket, "-P", os.path.join(work, "speech-dispatcher.pid")],
+        env=dict(env, LC_ALL="C.UTF-8"), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     STARTED.append(speech_server)
     global ORCA
-    orca = ORCA = subprocess.Popen(["orca", "-u", os.path.join(work, "orca"),
-                                    "--debug-file", os.path.join(work, "orca.log")],
-                                   env=env, stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "orca.err"), "w"))
+    # Orca's own check for another Orca asks the pgrep in WORK/bin first.
+    orca_env = dict(env, PATH=os.path.join(work, "bin") + os.pathsep + env["PATH"])
+    orca = ORCA = subprocess.Popen(
+        ["orca", "-u", os.path.join(work, "orca"), "--debug-file", os.path.join(work, "orca.log")],
+        env=orca_env, stdout=open(os.path.join(work, "orca.out"), "w"),
+        stderr=open(os.path.join(work, "orca.err"), "w"))
     STARTED.append(orca)
     speech = Speech()
-    wait_for(lambda: speech.text().strip(), "Orca's first words", 30)
+    wait_for(lambda: speech.text().strip() or orca.poll() is not None, "Orca's first words", 30)
+    if orca.poll() is not None:
+        with open(os.path.join(work, "orca.out"), encoding="utf-8", errors="replace") as f:
+            said = f.read().strip()
+        raise Failure("Orca ended with status %d before it said a word: %s" % (orca.returncode, said))
     Atspi.init()
     listener = Listener()
     speech.mark()

@@ -355,12 +355,19 @@ private:
 // - on a screen not yet shown: Orca takes them in after the focus has come
 //   to the screen, and reads the focused control again without its
 //   description (Qt 6.8).
+// The rest goes on to the handler installed before, or else to Qt's bridge.
+QAccessible::UpdateHandler nextAccessibilityHandler = nullptr;
+
 void passOnAccessibilityUpdate(QAccessibleEvent *event)
 {
     if (event->type() == QAccessible::NameChanged || event->type() == QAccessible::DescriptionChanged) {
         if (QAccessibleInterface *changed = event->accessibleInterface();
             changed && (changed->state().focused || changed->state().invisible))
             return;
+    }
+    if (nextAccessibilityHandler) {
+        nextAccessibilityHandler(event);
+        return;
     }
     QAccessible::installUpdateHandler(nullptr);
     QAccessible::updateAccessibility(event);
@@ -381,7 +388,9 @@ void Platform::windowSystemOpened()
 {
     if (xcb_connection_t *x = connection())
         Atoms::ask(x);
-    QAccessible::installUpdateHandler(passOnAccessibilityUpdate);
+    if (QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(passOnAccessibilityUpdate);
+        before != passOnAccessibilityUpdate)
+        nextAccessibilityHandler = before;
 }
 
 QString Platform::noWindowSystemLine()
