@@ -7,9 +7,10 @@
 // polite live regions take turns, so that a line said twice in a row is
 // heard twice. The answer box's node is the page's text field, where the
 // box's text goes.
+/* global kelumoContract, kelumoNamed, kelumoPageField */
 mergeInto(LibraryManager.library, {
     $kelumoPageMirror__deps: ["$kelumoContract", "$kelumoNamed", "$kelumoPageField"],
-    $kelumoPageMirror: function () {
+    $kelumoPageMirror: function kelumoPageMirror() {
         if (kelumoPageMirror.made)
             return kelumoPageMirror.made;
         const container = Module.qtContainerElements[0];
@@ -58,7 +59,7 @@ mergeInto(LibraryManager.library, {
     },
 
     kelumo_mirror_make__deps: ["$kelumoPageMirror"],
-    kelumo_mirror_make: function () {
+    kelumo_mirror_make: function makeMirror() {
         kelumoPageMirror();
     },
 
@@ -67,7 +68,7 @@ mergeInto(LibraryManager.library, {
     // keyboard; its controls each with its object name, role, name and
     // description.
     kelumo_mirror_show__deps: ["$kelumoPageMirror", "$kelumoPageField", "$kelumoNamed", "$kelumoContract"],
-    kelumo_mirror_show: function (json) {
+    kelumo_mirror_show: function showScreens(json) {
         const state = kelumoPageMirror();
         const { field, canvas } = kelumoPageField();
         const put = (node, name, value) => {
@@ -153,7 +154,7 @@ mergeInto(LibraryManager.library, {
     },
 
     kelumo_mirror_say__deps: ["$kelumoPageMirror"],
-    kelumo_mirror_say: function (text) {
+    kelumo_mirror_say: function say(text) {
         const state = kelumoPageMirror();
         state.regions[state.said].textContent = "";
         state.said = 1 - state.said;

@@ -4,9 +4,10 @@
 // comes to it as text (an on-screen keyboard, an input method, a paste)
 // goes to the box, a composition as it grows and its end once. Tab never
 // takes the page's keyboard focus from the program.
+/* global kelumoContract */
 mergeInto(LibraryManager.library, {
     $kelumoPageField__deps: ["$kelumoContract"],
-    $kelumoPageField: function () {
+    $kelumoPageField: function kelumoPageField() {
         if (kelumoPageField.made)
             return kelumoPageField.made;
         const container = Module.qtContainerElements[0];
@@ -137,12 +138,12 @@ mergeInto(LibraryManager.library, {
     },
 
     kelumo_field_make__deps: ["$kelumoPageField"],
-    kelumo_field_make: function () {
+    kelumo_field_make: function makeField() {
         kelumoPageField();
     },
 
     kelumo_field_place__deps: ["$kelumoPageField"],
-    kelumo_field_place: function (x, y, width, height, name) {
+    kelumo_field_place: function placeField(x, y, width, height, name) {
         const state = kelumoPageField();
         state.field.setAttribute("aria-label", UTF8ToString(name));
         const style = state.field.style;
@@ -156,7 +157,7 @@ mergeInto(LibraryManager.library, {
     },
 
     kelumo_field_release__deps: ["$kelumoPageField"],
-    kelumo_field_release: function () {
+    kelumo_field_release: function releaseField() {
         const state = kelumoPageField();
         state.placed = false;
         state.composing = false;
@@ -169,7 +170,7 @@ mergeInto(LibraryManager.library, {
     // The page's focus back where the program keeps it: on the field while
     // it lies over the box, on the canvas otherwise.
     kelumo_field_focus_back__deps: ["$kelumoPageField"],
-    kelumo_field_focus_back: function () {
+    kelumo_field_focus_back: function focusBack() {
         const state = kelumoPageField();
         const keeper = state.placed ? state.field : state.canvas;
         if (document.activeElement !== keeper)

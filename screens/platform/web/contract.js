@@ -68,13 +68,13 @@ mergeInto(LibraryManager.library, {
     $kelumoContract__postset: "Object.freeze(kelumoContract); Object.freeze(kelumoContract.marks);",
 
     // A name of the table with its parts filled in: kelumoNamed(kelumoContract.said, { n: 0 }).
-    $kelumoNamed: function (name, parts) {
+    $kelumoNamed: function kelumoNamed(name, parts) {
         return name.replace(/\{(\w+)\}/g, (whole, part) => String(parts[part]));
     },
 
     // Tells the page that the run has ended.
     kelumo_run_ended__deps: ["$kelumoContract"],
-    kelumo_run_ended: function () {
+    kelumo_run_ended: function runEnded() {
         document.dispatchEvent(new Event(kelumoContract.ended));
     },
 });
