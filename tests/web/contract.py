@@ -108,7 +108,8 @@ def main():
                 problems.append("%s: marks %s, which is not a mark of contract.js" % (where, mark))
             for mark in sorted(set(marks) - marked):
                 problems.append("%s: never marks %s, a mark of contract.js" % (where, mark))
-        read_marks = re.findall(r"kelumoTimes\.(\w+)", text) + re.findall(r"[\"'](\w+)[\"']\s+in\s+(?:window\.)?kelumoTimes", text)
+        read_marks = (re.findall(r"kelumoTimes\.(\w+)", text)
+                      + re.findall(r"[\"'](\w+)[\"']\s+in\s+(?:window\.)?kelumoTimes", text))
         for mark in sorted(set(read_marks) - set(marks)):
             problems.append("%s: reads the mark %s, which is not one of contract.js" % (where, mark))
 
@@ -129,13 +130,15 @@ def main():
     if names.get("splashSeen") not in marks:
         problems.append("contract.js: splashSeen (%s) is not one of its marks" % names.get("splashSeen"))
     for key in sorted(set(names) - used):
-        problems.append("contract.js: %s (%s) is used by none of the page, the program and the tests" % (key, names[key]))
+        problems.append("contract.js: %s (%s) is used by none of the page, the program and the tests"
+                        % (key, names[key]))
 
     if problems:
         print("\n".join(problems), file=sys.stderr)
         sys.exit(1)
-    print("the page's %d names and %d marks, as contract.js has them, in %d files of the page, the program and the tests"
-          % (len(names), len(marks), len(sides) + len(tests) + len(glob.glob(os.path.join(WEB, "*.js")))))
+    files = len(sides) + len(tests) + len(glob.glob(os.path.join(WEB, "*.js")))
+    print("the page's %d names and %d marks, as contract.js has them, in %d files of the page, program and tests"
+          % (len(names), len(marks), files))
 
 
 if __name__ == "__main__":

@@ -79,7 +79,8 @@ mergeInto(LibraryManager.library, {
                 node.removeAttribute(name);
             }
         };
-        const nodeOf = (screen, control) => kelumoNamed(kelumoContract.controlNode, { Screen: screen, Control: control });
+        const nodeOf = (screen, control) =>
+            kelumoNamed(kelumoContract.controlNode, { Screen: screen, Control: control });
         const shown = JSON.parse(UTF8ToString(json));
         const kept = new Set();
         let box = null;
