@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# The browser build and its tests: first the README's command, ./dev.sh web,
+# The browser build and its tests: first the names that the page, the
+# program and the tests share, against their table (tests/web/contract.py);
+# then the README's command, ./dev.sh web,
 # as a newcomer runs it (what it needs from Debian, the static Qt for
 # WebAssembly once per machine, the site, then the site served), until it
 # prints its address: the page and the program fetched from there must be
@@ -99,6 +101,9 @@ stop_web() {
     fi
     echo "Browser: Ctrl+C ended ./dev.sh web${1:+ $*} at once, with status 0"
 }
+
+stage "Browser: the names the page, the program and the tests share, against contract.js" \
+    /usr/bin/python3 "$here/tests/web/contract.py" "$here"
 
 start_web
 export KELUMO_SETUP_LOG="$out/setup.log"

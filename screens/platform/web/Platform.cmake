@@ -6,9 +6,25 @@
 # its memory starts small and grows as it needs. Qt for WebAssembly has no
 # accessibility bridge: the program's mirror in the page is one, and turns
 # Qt's accessibility on through Qt's platform interface.
+#
+# One helper of the page a class of its own, its JavaScript beside it, which
+# every program that links kelumo_screens links as emscripten's JavaScript
+# libraries: contract.js first, with the names the page, the program and
+# the tests share.
 function(kelumo_platform_screens)
-    target_sources(kelumo_screens PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/PlatformWeb.cpp)
+    set(here ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
+    target_sources(kelumo_screens PRIVATE
+        ${here}/PlatformWeb.cpp
+        ${here}/FirstFrameWatch.cpp ${here}/FirstFrameWatch.h
+        ${here}/PageMirror.cpp ${here}/PageMirror.h
+        ${here}/PageScreensView.cpp ${here}/PageScreensView.h
+        ${here}/PageTextField.cpp ${here}/PageTextField.h)
     target_link_libraries(kelumo_screens PRIVATE Qt6::GuiPrivate)
+    set(scripts ${here}/contract.js ${here}/FirstFrameWatch.js ${here}/PageMirror.js ${here}/PageTextField.js)
+    foreach(script IN LISTS scripts)
+        target_link_options(kelumo_screens INTERFACE "SHELL:--js-library ${script}")
+    endforeach()
+    set_property(TARGET kelumo_screens APPEND PROPERTY INTERFACE_LINK_DEPENDS ${scripts})
     kelumo_build_in_design_fonts()
     kelumo_build_in_qt_texts()
 endfunction()

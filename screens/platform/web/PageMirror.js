@@ -1,0 +1,164 @@
+// The page's mirror of the visible screens (PageMirror.h): made once in the
+// program's container, unseen (the clip that keeps an element in the
+// accessibility tree and draws none of it) and never in the way of the
+// pointer. Its nodes take no part in Tab, which stays the program's own; a
+// press on one is a press on its control, and the focus given to one goes
+// to its control, the page's focus back to where the program keeps it. Two
+// polite live regions take turns, so that a line said twice in a row is
+// heard twice. The answer box's node is the page's text field, where the
+// box's text goes.
+/* global kelumoContract, kelumoNamed, kelumoPageField, kelumoPageMirror */
+mergeInto(LibraryManager.library, {
+    $kelumoPageMirror__deps: ["$kelumoContract", "$kelumoNamed", "$kelumoPageField"],
+    $kelumoPageMirror: function kelumoPageMirror() {
+        if (kelumoPageMirror.made)
+            return kelumoPageMirror.made;
+        const container = Module.qtContainerElements[0];
+        const unseen = "position:absolute;left:0;top:0;width:1px;height:1px;margin:-1px;padding:0;border:0;" +
+            "overflow:hidden;clip:rect(0 0 0 0);clip-path:inset(50%);white-space:nowrap;pointer-events:none;";
+        const root = document.createElement("div");
+        root.id = kelumoContract.mirror;
+        root.style.cssText = unseen;
+        container.appendChild(root);
+        const regions = [0, 1].map((n) => {
+            const region = document.createElement("div");
+            region.id = kelumoNamed(kelumoContract.said, { n });
+            region.setAttribute("role", "status");
+            region.setAttribute("aria-live", "polite");
+            region.setAttribute("aria-atomic", "true");
+            region.style.cssText = unseen;
+            container.appendChild(region);
+            return region;
+        });
+        const page = kelumoPageField();
+        page.field.setAttribute("aria-hidden", "true");
+        // Each node by its id, with the role of a control's node.
+        const state = kelumoPageMirror.made = { root, regions, said: 1, nodes: new Map(), roles: new Map(), box: null };
+        const press = (control) => Module[kelumoContract.mirrorPress](control.screen, control.control);
+        const focus = (control) => Module[kelumoContract.mirrorFocus](control.screen, control.control);
+        state.make = (role, id, control) => {
+            const node = document.createElement(role === "button" ? "button" : "p");
+            node.id = id;
+            node.style.margin = "0";
+            if (role === "button") {
+                node.type = "button";
+                node.tabIndex = -1;
+                node.addEventListener("click", (e) => {
+                    e.preventDefault();
+                    press(control);
+                });
+                node.addEventListener("focus", () => focus(control));
+            }
+            return node;
+        };
+        page.field.addEventListener("focus", () => {
+            if (!page.placed && state.box)
+                focus(state.box);
+        });
+        return state;
+    },
+
+    kelumo_mirror_make__deps: ["$kelumoPageMirror"],
+    kelumo_mirror_make: function makeMirror() {
+        kelumoPageMirror();
+    },
+
+    // The screens as PageMirror.cpp shows them, as JSON: each with its
+    // object name, title, whether it is active and its control with the
+    // keyboard; its controls each with its object name, role, name and
+    // description.
+    kelumo_mirror_show__deps: ["$kelumoPageMirror", "$kelumoPageField", "$kelumoNamed", "$kelumoContract"],
+    kelumo_mirror_show: function showScreens(json) {
+        const state = kelumoPageMirror();
+        const { field, canvas } = kelumoPageField();
+        const put = (node, name, value) => {
+            if (value) {
+                if (node.getAttribute(name) !== value)
+                    node.setAttribute(name, value);
+            } else if (node.hasAttribute(name)) {
+                node.removeAttribute(name);
+            }
+        };
+        const nodeOf = (screen, control) =>
+            kelumoNamed(kelumoContract.controlNode, { Screen: screen, Control: control });
+        const shown = JSON.parse(UTF8ToString(json));
+        const kept = new Set();
+        let box = null;
+        let focused = null;
+        let title = null;
+        let at = 0;
+        for (const screen of shown) {
+            const id = kelumoNamed(kelumoContract.screenNode, { Screen: screen.screen });
+            let group = state.nodes.get(id);
+            if (!group) {
+                group = document.createElement("div");
+                group.id = id;
+                group.setAttribute("role", "group");
+                state.nodes.set(id, group);
+            }
+            kept.add(id);
+            put(group, "aria-label", screen.name);
+            if (state.root.children[at] !== group)
+                state.root.insertBefore(group, state.root.children[at] || null);
+            ++at;
+            if (screen.active) {
+                title = screen.name;
+                focused = screen.focus ? nodeOf(screen.screen, screen.focus) : null;
+            }
+            let owned = null;
+            let index = 0;
+            for (const control of screen.controls) {
+                const nodeId = nodeOf(screen.screen, control.control);
+                if (control.role === "textbox") {
+                    box = { screen: screen.screen, control: control.control, id: nodeId };
+                    owned = field.id;
+                    put(field, "aria-label", control.name);
+                    put(field, "aria-description", control.description);
+                    continue;
+                }
+                let node = state.nodes.get(nodeId);
+                if (node && state.roles.get(nodeId) !== control.role) {
+                    node.remove();
+                    node = null;
+                }
+                if (!node) {
+                    node = state.make(control.role, nodeId, { screen: screen.screen, control: control.control });
+                    state.nodes.set(nodeId, node);
+                    state.roles.set(nodeId, control.role);
+                }
+                kept.add(nodeId);
+                if (node.textContent !== control.name)
+                    node.textContent = control.name;
+                put(node, "aria-description", control.description);
+                if (group.children[index] !== node)
+                    group.insertBefore(node, group.children[index] || null);
+                ++index;
+            }
+            put(group, "aria-owns", owned);
+        }
+        for (const id of Array.from(state.nodes.keys())) {
+            if (!kept.has(id)) {
+                state.nodes.get(id).remove();
+                state.nodes.delete(id);
+                state.roles.delete(id);
+            }
+        }
+        state.box = box;
+        put(field, "aria-hidden", box ? null : "true");
+        // The canvas holds the page's focus while the program's is on a
+        // label or a button, which is its active descendant; all keys go on
+        // to Qt.
+        put(canvas, "role", title !== null ? "application" : null);
+        put(canvas, "aria-label", title);
+        put(canvas, "aria-activedescendant",
+            focused && (!box || focused !== box.id) && state.nodes.has(focused) ? focused : null);
+    },
+
+    kelumo_mirror_say__deps: ["$kelumoPageMirror"],
+    kelumo_mirror_say: function say(text) {
+        const state = kelumoPageMirror();
+        state.regions[state.said].textContent = "";
+        state.said = 1 - state.said;
+        state.regions[state.said].textContent = UTF8ToString(text);
+    },
+});
