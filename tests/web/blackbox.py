@@ -41,6 +41,16 @@ WINDOW = (800, 600)
 HOME = {"Form2": "Label7", "Form4": "Label7", "Form3": "Label11"}
 
 
+def pause_milliseconds():
+    """The exercises' pause after an answer, as the program has it."""
+    header = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "screens", "ExerciseScreen.h")
+    with open(header, encoding="utf-8") as f:
+        return int(re.search(r"kPauseMilliseconds = (\d+);", f.read()).group(1))
+
+
+PAUSE = pause_milliseconds()
+
+
 def near(pixel, colour, tolerance=6):
     return all(abs(a - b) <= tolerance for a, b in zip(pixel, colour))
 
@@ -306,7 +316,8 @@ class Session:
         texts = self.wait_texts("Form2", lambda t: t["Label3"] is None and t["Text1"] == "", 5,
                                 "the next question did not come")
         pause = self.now() - answered
-        check(2450 <= pause <= 4000, "the next question came %.0f ms after the answer, not 2500" % pause)
+        check(PAUSE - 50 <= pause <= PAUSE + 1500,
+              "the next question came %.0f ms after the answer, not %d" % (pause, PAUSE))
         check(texts["Label6"] == "عدد الأسئلة :  2", "question counter: %r" % texts["Label6"])
         if tree:
             tree.wait_said(texts["Label1"] + " " + texts["Label2"], "the next question")
