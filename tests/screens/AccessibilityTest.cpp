@@ -1,15 +1,15 @@
 #include "ScreenTesting.h"
+#include "support/ScreenReaderListening.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtGui/QAccessible>
-#include <QtGui/private/qguiapplication_p.h>
-#include <QtGui/qpa/qplatformaccessibility.h>
-#include <QtGui/qpa/qplatformintegration.h>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+
+#include <optional>
 
 namespace kelumo::testing {
 namespace {
@@ -52,26 +52,19 @@ class ScreenReader : public ShellTest
 {
 protected:
     std::vector<Heard> events;
+    std::optional<ScreenReaderListening> listening;
 
     void SetUp() override
     {
         recorded = &events;
-        QAccessible::installUpdateHandler(record);
-        // As if a screen reader were listening: Qt passes events on only then.
-        platformAccessibility()->setActive(true);
+        listening.emplace(record);
         ASSERT_TRUE(QAccessible::isActive());
     }
     void TearDown() override
     {
-        QAccessible::installUpdateHandler(nullptr);
-        platformAccessibility()->setActive(false);
+        listening.reset();
         recorded = nullptr;
         ShellTest::TearDown();
-    }
-
-    static QPlatformAccessibility *platformAccessibility()
-    {
-        return QGuiApplicationPrivate::platformIntegration()->accessibility();
     }
 
     static QAccessibleInterface *of(QObject *object) { return QAccessible::queryAccessibleInterface(object); }

@@ -1,16 +1,15 @@
 #include "screens/ScreenTesting.h"
 #include "screens/platform/Platform.h"
+#include "support/ScreenReaderListening.h"
 
 #include <QtGui/QAccessible>
-#include <QtGui/private/qguiapplication_p.h>
-#include <QtGui/qpa/qplatformaccessibility.h>
-#include <QtGui/qpa/qplatformintegration.h>
 #include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 // What of the screens' accessibility events goes on to Qt's bridge to
@@ -39,20 +38,18 @@ class ToTheBridge : public ShellTest
 {
 protected:
     std::vector<Passed> events;
+    std::optional<ScreenReaderListening> listening;
 
     void SetUp() override
     {
         passed = &events;
-        QAccessible::installUpdateHandler(bridge);
+        listening.emplace(bridge);
         Platform::windowSystemOpened();
-        // As if a screen reader were listening: Qt passes events on only then.
-        QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
         ASSERT_TRUE(QAccessible::isActive());
     }
     void TearDown() override
     {
-        QAccessible::installUpdateHandler(nullptr);
-        QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
+        listening.reset();
         passed = nullptr;
         ShellTest::TearDown();
     }
