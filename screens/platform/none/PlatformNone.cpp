@@ -53,4 +53,9 @@ void Platform::announce(QWidget &screen, const QString &text)
     announceAsNotification(screen, text);
 }
 
+int Platform::exitStatus(int status)
+{
+    return status;
+}
+
 } // namespace kelumo

@@ -748,4 +748,9 @@ void Platform::announce(QWidget &, const QString &text)
     PageMirror::say(text);
 }
 
+int Platform::exitStatus(int status)
+{
+    return status;
+}
+
 } // namespace kelumo

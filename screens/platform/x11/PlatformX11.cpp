@@ -467,4 +467,9 @@ void Platform::announce(QWidget &screen, const QString &text)
 #endif
 }
 
+int Platform::exitStatus(int status)
+{
+    return status;
+}
+
 } // namespace kelumo
