@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "screens/platform/Platform.h"
 #include "support/Patience.h"
 
 #include <QtWidgets/QApplication>
@@ -30,7 +31,11 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The deadline counts from the start, not from the first wait.
     kelumo::testing::patience();
-    QApplication application(argc, argv);
-    kelumo::setUpApplication(application);
-    return RUN_ALL_TESTS();
+    int status = 0;
+    {
+        QApplication application(argc, argv);
+        kelumo::setUpApplication(application);
+        status = RUN_ALL_TESTS();
+    }
+    return kelumo::Platform::exitStatus(status);
 }

@@ -51,4 +51,9 @@ bool Platform::announce(QWidget &, const QString &)
     return false;
 }
 
+int Platform::exitStatus(int status)
+{
+    return status;
+}
+
 } // namespace kelumo

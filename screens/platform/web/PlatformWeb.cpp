@@ -94,4 +94,9 @@ bool Platform::announce(QWidget &, const QString &text)
     return true;
 }
 
+int Platform::exitStatus(int status)
+{
+    return status;
+}
+
 } // namespace kelumo

@@ -477,4 +477,9 @@ bool Platform::announce(QWidget &screen, const QString &text)
 #endif
 }
 
+int Platform::exitStatus(int status)
+{
+    return status;
+}
+
 } // namespace kelumo
