@@ -57,6 +57,7 @@ void Form1::timer1Timer()
 {
     emit menuDue();
     m_timer1.stop();
+    Platform::firstScreenOver(*this);
 }
 
 } // namespace kelumo

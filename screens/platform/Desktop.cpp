@@ -12,6 +12,10 @@ void Platform::whenFirstOnScreen(QWidget &, std::function<void(std::chrono::mill
     shown(std::chrono::milliseconds(0));
 }
 
+void Platform::firstScreenOver(QWidget &)
+{
+}
+
 void Platform::runEnded()
 {
     QCoreApplication::quit();

@@ -72,6 +72,11 @@ public:
     // picture came, or, without one, once the first frame is on the screen.
     static void whenFirstOnScreen(QWidget &window, std::function<void(std::chrono::milliseconds seen)> shown);
 
+    // The first screen's time was up and the next screen has been shown
+    // (its first frame follows): in the browser the page marks when, beside
+    // its marks of the splash.
+    static void firstScreenOver(QWidget &window);
+
     // Says a line to the pupil's screen reader on behalf of the screen,
     // once and politely, where the platform has a way of its own: whether
     // it did. Where it did not, the screen says the line otherwise.

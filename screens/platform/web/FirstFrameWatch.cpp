@@ -8,6 +8,7 @@
 // FirstFrameWatch.js
 extern "C" {
 double kelumo_splash_seen_for();
+void kelumo_splash_over();
 void kelumo_first_frame_on_screen();
 }
 
@@ -36,6 +37,11 @@ void FirstFrameWatch::whenOnScreen(std::function<void()> shown)
 double FirstFrameWatch::splashSeenFor()
 {
     return kelumo_splash_seen_for();
+}
+
+void FirstFrameWatch::splashOver()
+{
+    kelumo_splash_over();
 }
 
 bool FirstFrameWatch::eventFilter(QObject *watched, QEvent *event)

@@ -29,6 +29,10 @@ public:
     // milliseconds; below 0 when the page showed none.
     static double splashSeenFor();
 
+    // Tells the page that the splash's time is up and the next screen is
+    // shown.
+    static void splashOver();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -82,6 +82,11 @@ void Platform::whenFirstOnScreen(QWidget &, std::function<void(std::chrono::mill
     FirstFrameWatch::whenOnScreen([shown = std::move(shown)] { shown(std::chrono::milliseconds(0)); });
 }
 
+void Platform::firstScreenOver(QWidget &)
+{
+    FirstFrameWatch::splashOver();
+}
+
 void Platform::runEnded()
 {
     // A page does not end: it is told, and says so in its own words.

@@ -9,7 +9,9 @@
 //   name                        what                                  made by   read by
 //   kelumoTimes                 window: when each step of the load    page      program, tests
 //                               came (performance.now()), by marks
-//                               below; the program reads splashSeen
+//                               below; the program reads splashSeen;
+//                               splashOver: its splash's time up, it
+//                               had shown the next screen
 //   kelumoInstance              window: the program's module, once    page      tests
 //                               it runs
 //   kelumoMemory                window: the program's memory          page      tests
@@ -22,6 +24,8 @@
 //                               the page marks
 //   kelumo-drawn                event on document: the first frame    program   page
 //                               is on the screen
+//   kelumo-splash-over          event on document: the splash's time  program   page
+//                               was up, the next screen is shown
 //   kelumo-ended                event on document: the last screen    program   page
 //                               has closed
 //   kelumoScreens               the instance's function: the visible  program   tests
@@ -44,7 +48,7 @@ mergeInto(LibraryManager.library, {
     $kelumoContract: Object.freeze({
         times: "kelumoTimes",
         marks: Object.freeze(["start", "splashSeen", "downloaded", "compiled", "firstFrame", "drawn", "running",
-                              "ended"]),
+                              "splashOver", "ended"]),
         splashSeen: "splashSeen",
         instance: "kelumoInstance",
         memory: "kelumoMemory",
@@ -53,6 +57,7 @@ mergeInto(LibraryManager.library, {
         placeSplash: "kelumoPlaceSplash",
         watched: "kelumoWatched",
         drawn: "kelumo-drawn",
+        splashOver: "kelumo-splash-over",
         ended: "kelumo-ended",
         screens: "kelumoScreens",
         fieldText: "kelumoFieldText",
