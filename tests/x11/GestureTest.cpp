@@ -627,6 +627,57 @@ std::vector<xcb_atom_t> windowState(const QWidget &window)
 // Enter held down on the answer box, long enough for the keyboard to repeat
 // it many times, is one answer, on either Enter key and whatever the box
 // holds.
+// The keys that reach the program's windows while a key is held: presses
+// Qt marks as repeats, other presses of Shift, releases not marked.
+class HeldKeySpy : public QObject
+{
+public:
+    HeldKeySpy() { qApp->installEventFilter(this); }
+    int repeats = 0;
+    int shifts = 0;
+    int releases = 0;
+
+    // Qt may hear of the focus before the server sends the window its keys
+    // (a window manager still busy with the new window): a harmless key
+    // goes first until one arrives.
+    bool firstKeyArrives(FakeInput &input)
+    {
+        const xcb_keycode_t shift = input.keycodeOf(0xffe1);
+        return shift != 0 && QTest::qWaitFor(
+                   [&] {
+                       input.keyDown(shift).keyUp(shift);
+                       return input.done() && QTest::qWaitFor([&] { return shifts > 0; }, 200);
+                   },
+                   patience());
+    }
+
+    // The key held for 1.5 s and let go; everything it made has arrived
+    // once its last release has.
+    bool held(FakeInput &input, xcb_keycode_t key)
+    {
+        repeats = 0;
+        releases = 0;
+        input.keyDown(key).keyUp(key, 1500);
+        return input.done() && QTest::qWaitFor([&] { return releases > 0; }, patience());
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && qobject_cast<QWindow *>(watched)) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->isAutoRepeat())
+                ++repeats;
+            if (key->key() == Qt::Key_Shift)
+                ++shifts;
+        }
+        if (event->type() == QEvent::KeyRelease && qobject_cast<QWindow *>(watched)
+            && !static_cast<QKeyEvent *>(event)->isAutoRepeat())
+            ++releases;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 TEST_F(OnX11, HeldEnterIsOneAnswer)
 {
     constexpr xcb_keysym_t kReturn = 0xff0d, kKeypadEnter = 0xff8d;
@@ -649,57 +700,45 @@ TEST_F(OnX11, HeldEnterIsOneAnswer)
     FakeInput input;
     ASSERT_TRUE(input.usable()) << "the X server has no XTest";
     const ScoreBoard &score = form->scoreBoard();
-    class KeySpy : public QObject
-    {
-    public:
-        KeySpy() { qApp->installEventFilter(this); }
-        int repeats = 0;
-        int shifts = 0;
-        int releases = 0;
-
-    protected:
-        bool eventFilter(QObject *watched, QEvent *event) override
-        {
-            if (event->type() == QEvent::KeyPress && qobject_cast<QWindow *>(watched)) {
-                const auto *key = static_cast<QKeyEvent *>(event);
-                if (key->isAutoRepeat())
-                    ++repeats;
-                if (key->key() == Qt::Key_Shift)
-                    ++shifts;
-            }
-            if (event->type() == QEvent::KeyRelease && qobject_cast<QWindow *>(watched)
-                && !static_cast<QKeyEvent *>(event)->isAutoRepeat())
-                ++releases;
-            return QObject::eventFilter(watched, event);
-        }
-    } spy;
-    // Qt may hear of the focus before the server sends the window its keys
-    // (a window manager still busy with the new window): a harmless key
-    // goes first until one arrives.
-    const xcb_keycode_t shift = input.keycodeOf(0xffe1);
-    ASSERT_NE(shift, 0);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            input.keyDown(shift).keyUp(shift);
-            return input.done() && QTest::qWaitFor([&] { return spy.shifts > 0; }, 200);
-        },
-        patience()))
-        << "no key reached the exercise";
+    HeldKeySpy spy;
+    ASSERT_TRUE(spy.firstKeyArrives(input)) << "no key reached the exercise";
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const xcb_keycode_t key = input.keycodeOf(c.key);
         ASSERT_NE(key, 0);
         form->text1()->setText(c.right ? QString::fromStdString(form->question().product().toText()) : QString());
         const unsigned right = score.rightAnswers(), wrong = score.wrongAnswers();
-        spy.repeats = 0;
-        spy.releases = 0;
-        input.keyDown(key).keyUp(key, 1500);
-        ASSERT_TRUE(input.done());
-        // Everything the held key made has arrived once its last release has.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return spy.releases > 0; }, patience())) << "the key was never let go";
+        ASSERT_TRUE(spy.held(input, key)) << "the key was never let go";
         EXPECT_GT(spy.repeats, 5) << "the keyboard did not repeat the held key";
         EXPECT_EQ(score.rightAnswers() - right, c.right ? 1u : 0u);
         EXPECT_EQ(score.wrongAnswers() - wrong, c.right ? 0u : 1u);
+    }
+}
+
+// A held Space or Enter on a product button is one answer too: a button
+// takes Space itself, and a press that repeats must not set it down again.
+TEST_F(OnX11, HeldKeyOnAProductButtonIsOneAnswer)
+{
+    constexpr xcb_keysym_t kReturn = 0xff0d, kSpace = 0x0020;
+    ASSERT_NO_FATAL_FAILURE(open(ScreenId::Form4));
+    auto *form = screens.form<Form4>(ScreenId::Form4);
+    // Each press of a product button counts, also during the pause.
+    form->timer1().setInterval(24 * 3600 * 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(*form); }, patience())) << "the exercise never had the keyboard";
+    FakeInput input;
+    ASSERT_TRUE(input.usable()) << "the X server has no XTest";
+    HeldKeySpy spy;
+    ASSERT_TRUE(spy.firstKeyArrives(input)) << "no key reached the exercise";
+    form->command(0)->setFocus(Qt::TabFocusReason);
+    const ScoreBoard &score = form->scoreBoard();
+    for (const xcb_keysym_t symbol : {kSpace, kReturn}) {
+        SCOPED_TRACE(symbol == kSpace ? "Space" : "Enter");
+        const xcb_keycode_t key = input.keycodeOf(symbol);
+        ASSERT_NE(key, 0);
+        const unsigned answers = score.rightAnswers() + score.wrongAnswers();
+        ASSERT_TRUE(spy.held(input, key)) << "the key was never let go";
+        EXPECT_GT(spy.repeats, 5) << "the keyboard did not repeat the held key";
+        EXPECT_EQ(score.rightAnswers() + score.wrongAnswers() - answers, 1u);
     }
 }
 
