@@ -84,14 +84,6 @@ public:
 
     // The last screen has closed: a desktop program quits.
     static void runEnded();
-
-    // Main's last step, once the program's output is written: the status
-    // for main to return, or, where returning can lose it, the process ends
-    // here with it. Under Wine the server kills a process half a second
-    // after it has said it is ending if it is not gone by then: on a busy
-    // machine the rest of a normal exit, after it has said so, can take
-    // longer, and the process then ends killed.
-    static int exitStatus(int status);
 };
 
 } // namespace kelumo

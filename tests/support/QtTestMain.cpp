@@ -1,5 +1,4 @@
 #include "app/Application.h"
-#include "screens/platform/Platform.h"
 #include "support/Patience.h"
 
 #include <QtWidgets/QApplication>
@@ -31,11 +30,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The deadline counts from the start, not from the first wait.
     kelumo::testing::patience();
-    int status = 0;
-    {
-        QApplication application(argc, argv);
-        kelumo::setUpApplication(application);
-        status = RUN_ALL_TESTS();
-    }
-    return kelumo::Platform::exitStatus(status);
+    QApplication application(argc, argv);
+    kelumo::setUpApplication(application);
+    return RUN_ALL_TESTS();
 }

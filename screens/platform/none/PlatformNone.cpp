@@ -51,9 +51,4 @@ bool Platform::announce(QWidget &, const QString &)
     return false;
 }
 
-int Platform::exitStatus(int status)
-{
-    return status;
-}
-
 } // namespace kelumo

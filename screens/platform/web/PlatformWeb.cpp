@@ -99,9 +99,4 @@ bool Platform::announce(QWidget &, const QString &text)
     return true;
 }
 
-int Platform::exitStatus(int status)
-{
-    return status;
-}
-
 } // namespace kelumo

@@ -6,11 +6,6 @@
 #include <QtGui/QFontDatabase>
 #include <QtWidgets/QWidget>
 
-#include <windows.h>
-
-#include <cstdio>
-#include <iostream>
-
 namespace kelumo {
 
 namespace {
@@ -93,19 +88,6 @@ QStringList Platform::fontSubstitutes(const QString &family, const QStringList &
 bool Platform::announce(QWidget &, const QString &)
 {
     return false;
-}
-
-// Under Wine, returning from main ends the process through ExitProcess,
-// which tells the server it has ended before the Unix process is gone; the
-// server kills one still there half a second on, exit status and all.
-// Ending the process from here ends both at once.
-int Platform::exitStatus(int status)
-{
-    std::cout.flush();
-    std::cerr.flush();
-    std::fflush(nullptr);
-    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
-    return status;
 }
 
 } // namespace kelumo

@@ -477,9 +477,4 @@ bool Platform::announce(QWidget &screen, const QString &text)
 #endif
 }
 
-int Platform::exitStatus(int status)
-{
-    return status;
-}
-
 } // namespace kelumo
