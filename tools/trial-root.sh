@@ -107,6 +107,18 @@ mount_in --bind "$archives" "$root/var/cache/apt/archives"
 
 # What a desktop session has; a minimal root sets no locale.
 environment=(HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin TERM="${TERM:-dumb}" LANG=C.UTF-8)
+# The certificate authorities this machine trusts of its own (a school's or
+# a company's proxy that looks into TLS, as the npm registry is reached
+# through): the root trusts them too, for Node's npm and once its
+# ca-certificates is installed, as the root's apt reaches its mirror as the
+# machine does.
+local_cas=(/usr/local/share/ca-certificates/*.crt)
+if [ -e "${local_cas[0]}" ]; then
+    mkdir -p "$root/usr/local/share/ca-certificates"
+    cp "${local_cas[@]}" "$root/usr/local/share/ca-certificates/"
+    cat "${local_cas[@]}" >"$root/usr/local/share/ca-certificates.pem"
+    environment+=(NODE_EXTRA_CA_CERTS=/usr/local/share/ca-certificates.pem)
+fi
 for name in KELUMO_FUZZ_SECONDS KELUMO_SKIP_WINDOWS KELUMO_SKIP_WEB KELUMO_SKIP_ARM64 KELUMO_SKIP_HARDENING; do
     if [ -n "${!name:-}" ]; then environment+=("$name=${!name}"); fi
 done
