@@ -353,6 +353,18 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return !menu()->windowHandle()->isExposed(); }, patience()));
     }
 
+    // Opens the exercise for a held key: its pause never ends (each answer
+    // stays while the key is held, and each press of a product button
+    // counts), and it has the keyboard.
+    void openForAHeldKey(ScreenId id)
+    {
+        ASSERT_NO_FATAL_FAILURE(open(id));
+        ExerciseScreen *opened = exercise(id);
+        opened->timer1().setInterval(24 * 3600 * 1000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(*opened); }, patience()))
+            << "the exercise never had the keyboard";
+    }
+
     // Once the program has taken in a gesture (FakeInput::done()), lets the
     // double-click interval run out on the X server's clock, from the last
     // press the program was told of: the next click is a click of its own.
@@ -692,11 +704,8 @@ TEST_F(OnX11, HeldEnterIsOneAnswer)
         {"Enter on an empty box", kReturn, false},
         {"keypad Enter on an empty box", kKeypadEnter, false},
     };
-    ASSERT_NO_FATAL_FAILURE(open(ScreenId::Form2));
+    ASSERT_NO_FATAL_FAILURE(openForAHeldKey(ScreenId::Form2));
     auto *form = screens.form<Form2>(ScreenId::Form2);
-    // The pause is not the point here: the question stays while the key is held.
-    form->timer1().setInterval(24 * 3600 * 1000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(*form); }, patience())) << "the exercise never had the keyboard";
     FakeInput input;
     ASSERT_TRUE(input.usable()) << "the X server has no XTest";
     const ScoreBoard &score = form->scoreBoard();
@@ -720,11 +729,8 @@ TEST_F(OnX11, HeldEnterIsOneAnswer)
 TEST_F(OnX11, HeldKeyOnAProductButtonIsOneAnswer)
 {
     constexpr xcb_keysym_t kReturn = 0xff0d, kSpace = 0x0020;
-    ASSERT_NO_FATAL_FAILURE(open(ScreenId::Form4));
+    ASSERT_NO_FATAL_FAILURE(openForAHeldKey(ScreenId::Form4));
     auto *form = screens.form<Form4>(ScreenId::Form4);
-    // Each press of a product button counts, also during the pause.
-    form->timer1().setInterval(24 * 3600 * 1000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(*form); }, patience())) << "the exercise never had the keyboard";
     FakeInput input;
     ASSERT_TRUE(input.usable()) << "the X server has no XTest";
     HeldKeySpy spy;
