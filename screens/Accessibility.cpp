@@ -6,6 +6,7 @@
 
 #include <QtGui/QAccessible>
 #include <QtWidgets/QAccessibleWidget>
+#include <QtWidgets/QPushButton>
 
 namespace kelumo {
 
@@ -19,7 +20,7 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name)
-            return label()->text();
+            return spokenText(label()->text());
         return QAccessibleWidget::text(t);
     }
 
@@ -35,8 +36,8 @@ private:
     ClickableLabel *label() const { return static_cast<ClickableLabel *>(widget()); }
 };
 
-// A label read out by its text, as Qt reads out its own labels, its
-// numbers apart from its words.
+// A label read out by its text, as Qt reads out its own labels, in its
+// spoken form.
 class LabelAccessible final : public QAccessibleWidget
 {
 public:
@@ -45,9 +46,44 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-            return readApart(static_cast<Label *>(widget())->text());
+            return spokenText(static_cast<Label *>(widget())->text());
         return QAccessibleWidget::text(t);
     }
+};
+
+// A push button (a product of the product choice), read out by its
+// caption in its spoken form, pressed as a click presses it.
+class ButtonAccessible final : public QAccessibleWidget
+{
+public:
+    explicit ButtonAccessible(QPushButton *button) : QAccessibleWidget(button, QAccessible::Button) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return spokenText(button()->text());
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.pressed = button()->isDown();
+        return state;
+    }
+
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+
+    void doAction(const QString &action) override
+    {
+        if (action != pressAction())
+            QAccessibleWidget::doAction(action);
+        else if (button()->isVisible() && button()->isEnabled())
+            button()->animateClick();
+    }
+
+private:
+    QPushButton *button() const { return static_cast<QPushButton *>(widget()); }
 };
 
 // The line a screen says: a notification that appears and is gone again,
@@ -112,6 +148,8 @@ QAccessibleInterface *accessibleFor(const QString &className, QObject *object)
     auto *widget = static_cast<QWidget *>(object);
     if (auto *clickable = qobject_cast<ClickableLabel *>(widget))
         return new ClickableLabelAccessible(clickable);
+    if (object->metaObject() == &QPushButton::staticMetaObject)
+        return new ButtonAccessible(static_cast<QPushButton *>(widget));
     const QMetaObject *qtClass = object->metaObject();
     while (qtClass && QLatin1String(qtClass->className()).startsWith(QLatin1String("kelumo::")))
         qtClass = qtClass->superClass();
@@ -152,8 +190,26 @@ QString readApart(const QString &shown)
     return read;
 }
 
-void announce(QWidget &screen, const QString &text)
+QString spokenText(const QString &shown)
 {
+    const QString apart = readApart(shown);
+    static const QString point = QStringLiteral(" فاصلة ");
+    QString spoken;
+    spoken.reserve(apart.size() + 8);
+    for (qsizetype i = 0; i < apart.size(); ++i) {
+        const QChar c = apart.at(i);
+        const bool between = i > 0 && i + 1 < apart.size() && apart.at(i - 1).isDigit() && apart.at(i + 1).isDigit();
+        if (between && (c == u'.' || c == u'\u066B'))
+            spoken += point;
+        else
+            spoken += c;
+    }
+    return spoken;
+}
+
+void announce(QWidget &screen, const QString &shown)
+{
+    const QString text = spokenText(shown);
     if (Platform::announce(screen, text))
         return;
     auto *line = dynamic_cast<Announcement *>(

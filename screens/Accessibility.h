@@ -15,13 +15,23 @@ void installAccessibility();
 // heard, also the same line twice in a row. The platform says it where it
 // can (Platform::announce); elsewhere the line is a notification that
 // appears on the screen and is gone again, which is what a screen reader
-// hears from bridges without announcements of their own.
+// hears from bridges without announcements of their own. The line is
+// said in its spoken form (spokenText).
 void announce(QWidget &screen, const QString &text);
 
-// A shown text as a screen reader is to read it: with a blank wherever a
-// number touches a word, as in the true-or-false statement
-// ("=3100فإن25×1.24"), so that the two are read apart.
+// A shown text with a blank wherever a number touches a word, as in the
+// true-or-false statement ("=3100فإن25×1.24"), so that the two are read
+// apart: part of spokenText.
 QString readApart(const QString &shown);
+
+// A shown text as a screen reader is to say it: read apart, and each
+// decimal point said as the word "فاصلة" ("1.683" is "1 فاصلة 683"). A
+// point between digits alone is lost on the way to the voice: the speech
+// server's symbol rules make "1.683" "1 .683", which the Arabic voice says
+// as "1 683". Screen readers on the desktop show their braille from the
+// same name, which has no separate braille text there; the browser shows
+// the shown text in braille beside it. Applying it twice changes nothing.
+QString spokenText(const QString &shown);
 
 // Tells assistive technology that a control of a screen has appeared or
 // gone, as its parent's child.

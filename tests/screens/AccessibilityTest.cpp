@@ -1,4 +1,5 @@
 #include "ScreenTesting.h"
+#include "screens/Accessibility.h"
 #include "support/ScreenReaderListening.h"
 
 #include <QtCore/QPointer>
@@ -80,8 +81,7 @@ protected:
             SCOPED_TRACE(label->objectName().toStdString());
             QAccessibleInterface *reader = of(label);
             ASSERT_NE(reader, nullptr);
-            // Read as shown, but for blanks between numbers and words.
-            EXPECT_EQ(reader->text(QAccessible::Name).remove(QLatin1Char(' ')), QString(label->text()).remove(QLatin1Char(' ')));
+            EXPECT_EQ(reader->text(QAccessible::Name), spokenText(label->text()));
             EXPECT_FALSE(reader->state().invisible);
             if (qobject_cast<ClickableLabel *>(label)) {
                 EXPECT_EQ(reader->role(), QAccessible::Button);
@@ -122,9 +122,14 @@ TEST_F(ScreenReader, SeesEveryScreensTexts)
 
     openFromMenu(ScreenId::Form4, numbersFor(1, 23, 45));
     expectLabelsReadable(screen(ScreenId::Form4));
-    QAccessibleInterface *right = of(screens.form<Form4>(ScreenId::Form4)->command(0));
-    EXPECT_EQ(right->role(), QAccessible::Button);
-    EXPECT_EQ(right->text(QAccessible::Name), QStringLiteral("103.5"));
+    for (int i = 0; i < 3; ++i) {
+        QPushButton *button = screens.form<Form4>(ScreenId::Form4)->command(i);
+        EXPECT_EQ(of(button)->role(), QAccessible::Button);
+        EXPECT_EQ(of(button)->text(QAccessible::Name), spokenText(button->text()));
+        EXPECT_TRUE(of(button)->state().focusable);
+    }
+    EXPECT_EQ(screens.form<Form4>(ScreenId::Form4)->command(0)->text(), QStringLiteral("103.5"));
+    EXPECT_EQ(of(screens.form<Form4>(ScreenId::Form4)->command(0))->text(QAccessible::Name), qs("103 فاصلة 5"));
     click(clickable(ScreenId::Form4, "Label7"));
 
     random.push({0.5});
@@ -143,7 +148,7 @@ TEST_F(ScreenReader, ReadsTheStatementsNumbersApartFromItsWords)
     ASSERT_TRUE(shown.contains(touching)) << "the statement as shown has a number touching a word";
     const QString read = of(label(ScreenId::Form3, "Label2"))->text(QAccessible::Name);
     EXPECT_FALSE(read.contains(touching)) << read.toStdString();
-    EXPECT_EQ(QString(read).remove(QLatin1Char(' ')), QString(shown).remove(QLatin1Char(' ')));
+    EXPECT_EQ(read, spokenText(shown));
 }
 
 // The controls that answer are described by the question as it is read,
@@ -151,8 +156,7 @@ TEST_F(ScreenReader, ReadsTheStatementsNumbersApartFromItsWords)
 TEST_F(ScreenReader, AnswersAreDescribedByTheQuestion)
 {
     const auto question = [&](ScreenId on) {
-        return of(label(on, "Label1"))->text(QAccessible::Name) + QLatin1Char(' ')
-            + of(label(on, "Label2"))->text(QAccessible::Name);
+        return readApart(label(on, "Label1")->text()) + QLatin1Char(' ') + readApart(label(on, "Label2")->text());
     };
     openFromMenu(ScreenId::Form2, numbersFor(1, 23, 45));
     auto *typed = screens.form<Form2>(ScreenId::Form2);
@@ -177,6 +181,79 @@ TEST_F(ScreenReader, AnswersAreDescribedByTheQuestion)
     EXPECT_FALSE(question(ScreenId::Form3).contains(QRegularExpression(QStringLiteral("\\d\\p{L}|\\p{L}\\d"))));
     for (const char *choice : {"Label7", "Label8"})
         EXPECT_EQ(of(clickable(ScreenId::Form3, choice))->text(QAccessible::Description), question(ScreenId::Form3));
+}
+
+// What a screen reader is given to say for a shown text: the numbers apart
+// from the words, each decimal point as a word, which the speech server
+// keeps for the voice in every language (a point alone it makes a blank
+// before the digits, which the Arabic voice says as nothing).
+TEST(SpokenText, SaysEveryDecimalPointAsAWordAndNumbersApartFromWords)
+{
+    const struct
+    {
+        const char *shown;
+        const char *spoken;
+    } cases[] = {
+        {"800.8", "800 فاصلة 8"},
+        {"1.683", "1 فاصلة 683"},
+        {"0.034", "0 فاصلة 034"},
+        {"168.3", "168 فاصلة 3"},
+        {"إذا علمت ان 12×34=408 فإن  1.2×0.34=", "إذا علمت ان 12×34=408 فإن  1 فاصلة 2×0 فاصلة 34="},
+        {"أخطأت الاجابة الصحيحة هي  0.12", "أخطأت الاجابة الصحيحة هي  0 فاصلة 12"},
+        {"إذا علمت أن 21×11=231 فإن 21×1.1=2.31.", "إذا علمت أن 21×11=231 فإن 21×1 فاصلة 1=2 فاصلة 31."},
+        {"=3100فإن25×1.24=31", "=3100 فإن 25×1 فاصلة 24=31"},
+        {"٠٫٠٣", "٠ فاصلة ٠٣"},
+        {"عدد الاجابات الصحيحة  12", "عدد الاجابات الصحيحة  12"},
+        {"ممتاز", "ممتاز"},
+        {"الواجهة", "الواجهة"},
+        {"5.", "5."},
+        {".5", ".5"},
+        {"1..2", "1..2"},
+        {"", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(spokenText(qs(c.shown)).toStdString(), c.spoken);
+        EXPECT_EQ(spokenText(qs(c.spoken)).toStdString(), c.spoken) << "said again, the same";
+    }
+}
+
+// Every line a screen says reaches the screen reader in its spoken form.
+TEST_F(ScreenReader, IsToldEachLineInItsSpokenForm)
+{
+    openFromMenu(ScreenId::Form2, numbersFor(1, 23, 45));
+    auto *form = screens.form<Form2>(ScreenId::Form2);
+    QSignalSpy said(form, &ExerciseScreen::announced);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return said.count() == 1; }, 2000)) << "the question is said as the screen opens";
+    events.clear();
+    form->text1()->setText(QStringLiteral("1"));
+    press(form, Qt::Key_Return);
+    ASSERT_EQ(said.count(), 2);
+    const QString spoken = spokenText(said.last().at(0).toString());
+    EXPECT_TRUE(spoken.contains(qs("1 فاصلة 035"))) << spoken.toStdString();
+    for (const Heard &e : events) {
+        if (e.type == QAccessible::ObjectShow && !e.notification.isEmpty()) {
+            EXPECT_EQ(e.notification, spoken);
+        }
+    }
+}
+
+TEST_F(ScreenReader, PressesTheProductButtonsOfTheShownScreenOnly)
+{
+    openFromMenu(ScreenId::Form4, numbersFor(1, 23, 45));
+    auto *form = screens.form<Form4>(ScreenId::Form4);
+    QAccessibleInterface *right = of(form->command(0));
+    ASSERT_NE(right->actionInterface(), nullptr);
+    EXPECT_TRUE(right->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    right->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    const auto answers = [&] { return form->scoreBoard().rightAnswers() + form->scoreBoard().wrongAnswers(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers() == 1u; }, 2000)) << "the press counted as a click";
+    click(clickable(ScreenId::Form4, "Label7"));
+    ASSERT_FALSE(form->isVisible());
+    right->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_FALSE(form->command(0)->isDown()) << "a hidden screen's button took the press";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answers(), 1u);
 }
 
 TEST_F(ScreenReader, PressesClickableLabelsWithoutTheMouse)
@@ -213,7 +290,7 @@ TEST_F(ScreenReader, HearsTheQuestionEachVerdictWithItsGradeAndTheNextQuestion)
             + of(form->label("Label2"))->text(QAccessible::Name);
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return said.count() == 1; }, 2000)) << "the question is said as the screen opens";
-    EXPECT_EQ(said.at(0).at(0).toString(), question());
+    EXPECT_EQ(spokenText(said.at(0).at(0).toString()), question());
     EXPECT_TRUE(said.at(0).at(0).toString().contains(QStringLiteral("23×45")));
 
     form->text1()->setText(QStringLiteral("1"));
@@ -228,7 +305,7 @@ TEST_F(ScreenReader, HearsTheQuestionEachVerdictWithItsGradeAndTheNextQuestion)
     random.push(numbersFor(1, 12, 34));
     form->timer1Timer();
     ASSERT_EQ(said.count(), 4);
-    EXPECT_EQ(said.at(3).at(0).toString(), question());
+    EXPECT_EQ(spokenText(said.at(3).at(0).toString()), question());
     EXPECT_TRUE(said.at(3).at(0).toString().contains(QStringLiteral("12×34")));
     QCoreApplication::processEvents();
     EXPECT_EQ(said.count(), 4) << "the question when the screen opens is said once";
@@ -264,7 +341,7 @@ TEST_F(ScreenReader, IsToldEachLineSaidOnceAlsoTheSameTwice)
         ASSERT_EQ(lines.size(), 1) << "the verdict reached the screen reader " << lines.size() << " times: "
                                    << lines.join(QLatin1String(" | ")).toStdString();
         if (lines.first() != QLatin1String("(an announcement)")) {
-            EXPECT_EQ(lines.first(), said.last().at(0).toString());
+            EXPECT_EQ(lines.first(), spokenText(said.last().at(0).toString()));
         }
     }
     EXPECT_EQ(said.at(1).at(0).toString(), said.at(2).at(0).toString()) << "the same verdict twice";
