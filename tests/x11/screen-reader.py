@@ -9,11 +9,17 @@ would: one answer or more in each exercise, home, and Esc. Beside Orca, an
 AT-SPI listener of this script's own records what the program tells screen
 readers, and listens to the keys as a screen reader does.
 
-For each exercise it checks what Orca said: the question when the screen
-opens, the verdict (with the product when it was wrong) and the grade once
-for each answer, also the same verdict twice in a row, and the next question
-after the pause; that Orca failed on nothing; and that repeated Enters each
-counted, with a screen reader's key listeners registered.
+For each exercise it checks what Orca said: the question once when the
+screen opens and once each time it is returned to from the menu, with the
+focus on the screen's answer control; back at the menu, the focus on the
+entry just left; the verdict (with the product when it was wrong) and the
+grade once for each answer, also the same verdict twice in a row; the next
+question after the pause, in the product choice with its three products;
+the counters and the grade on F2; that Orca failed on nothing; and that
+repeated Enters each counted, with a screen reader's key listeners
+registered. What reaches the voice is the speech server's output module's
+text, after the server's own symbol rules: every number said in it keeps its
+decimal point, as a word, and the Arabic voice (espeak-ng) says that word.
 
 Orca speaks in the locale KELUMO_ORCA_LOCALE names (ar_EG, say), made in
 WORK for it alone; in English where it is not set.
@@ -42,6 +48,13 @@ HOME = "الواجهة"
 TRUE, FALSE = "صح", "خطأ"
 # Orca fails on what it was told: the lines it writes to its log then
 FAILED = ("bad content sent to speak", "Could not process")
+# The decimal point as the program has it said, and a number whose point
+# would be lost on the way to the voice: digits, a point, digits, with at
+# most a blank between (the speech server's symbol rules make "1.5" "1 .5")
+POINT = "فاصلة"
+POINT_LOST = re.compile(r"\d\s?[.\u066b]\s?\d")
+# espeak-ng's Arabic phonemes for it
+POINT_PHONEMES = re.compile(r"f\W*a:s\[il")
 
 work, program = sys.argv[1], sys.argv[2:]
 spoken_file = os.path.join(work, "spoken.txt")
@@ -80,10 +93,59 @@ def product_text(a, b):
     return format((decimal.Decimal(a) * decimal.Decimal(b)).normalize(), "f")
 
 
+def shown(spoken):
+    """A text the program had said, as the screen shows it."""
+    return spoken.replace(" %s " % POINT, ".")
+
+
 def last_equation(text):
-    found = re.findall(r"([0-9.]+)×([0-9.]+)=([0-9.]*)", text)
+    found = re.findall(r"([0-9.]+)×([0-9.]+)=([0-9.]*)", shown(text))
     check(found, "no equation in %r" % text)
     return found[-1]
+
+
+def words(text):
+    """The words of a text as said, the decimal point's aside: a text said
+    with its points lost is the same text said (check_points finds them)."""
+    return [word for word in re.findall(r"\w+", text) if word != POINT]
+
+
+def voiced_at(expected, heard, start):
+    """Where the words expected were next given to the voice, from start: the
+    end of their first run in heard, whose words are theirs in their order
+    with at most three of the speech server's own between (its words for
+    the symbols: ×, =, :)."""
+    for i in range(start, len(heard)):
+        if heard[i] != expected[0]:
+            continue
+        at = i + 1
+        for word in expected[1:]:
+            window = heard[at:at + 4]
+            if word not in window:
+                break
+            at += window.index(word) + 1
+        else:
+            return at
+    return None
+
+
+def voiced(text, spoken):
+    """The times the voice was given the text."""
+    expected, heard = words(text), words(spoken)
+    count, at = 0, 0
+    while expected and (at := voiced_at(expected, heard, at)) is not None:
+        count += 1
+    return count
+
+
+def voiced_in_order(texts, spoken):
+    """Whether the voice was given the texts one after another."""
+    heard, at = words(spoken), 0
+    for text in texts:
+        at = voiced_at(words(text), heard, at) if words(text) else at
+        if at is None:
+            return False
+    return True
 
 
 # What Orca said, as the output module wrote it: read as bytes, since the
@@ -109,8 +171,8 @@ class Speech:
     def new(self):
         return self.written()[self.since:].decode("utf-8", "replace")
 
-    def wait(self, words, what, seconds=10):
-        wait_for(lambda: words in self.new(), "Orca to say %s (%r); it said %r" % (what, words, self.new()),
+    def wait(self, text, what, seconds=10):
+        wait_for(lambda: voiced(text, self.new()), "Orca to say %s (%r); it said %r" % (what, text, self.new()),
                  seconds)
 
 
@@ -139,10 +201,13 @@ class Listener:
     def telling(self, words):
         """The times the program told screen readers a line with the words:
         as an announcement, or as a notification that appeared."""
-        return [e for e in self.events
-                if (e[0] == "object:announcement" and words.strip() in str(e[4]))
-                or (e[0] == "object:state-changed:showing" and e[1] == 1 and e[2] == "notification"
-                    and words.strip() in e[3])]
+        return [line for line in self.told() if words.strip() in line]
+
+    def told(self, since=0):
+        """The lines the program told screen readers, since the event given."""
+        return [str(e[4]) if e[0] == "object:announcement" else e[3] for e in self.events[since:]
+                if e[0] == "object:announcement"
+                or (e[0] == "object:state-changed:showing" and e[1] == 1 and e[2] == "notification")]
 
 
 ORCA = None
@@ -234,20 +299,68 @@ def focused_name():
     return node.get_name() if node is not None else None
 
 
-def shown_texts():
-    """The texts of the active screen, as its tree holds them."""
+def shown_window():
     app = application()
     for i in range(app.get_child_count()):
         window = app.get_child_at_index(i)
         if window.get_state_set().contains(Atspi.StateType.SHOWING):
-            return [c.get_name() for c in descendants(window) if c.get_role() in (Atspi.Role.LABEL, Atspi.Role.STATIC)]
-    return []
+            return window
+    return None
+
+
+def shown_texts():
+    """The texts of the active screen, as its tree holds them."""
+    window = shown_window()
+    if window is None:
+        return []
+    return [c.get_name() for c in descendants(window) if c.get_role() in (Atspi.Role.LABEL, Atspi.Role.STATIC)]
+
+
+def x_of(node):
+    return node.get_extents(Atspi.CoordType.SCREEN).x
+
+
+def products():
+    """The product buttons of the active screen, right to left: Command1,
+    Command2, Command3."""
+    window = shown_window()
+    buttons = [c for c in descendants(window) if c.get_role() == Atspi.Role.PUSH_BUTTON] if window else []
+    return sorted(buttons, key=x_of, reverse=True)
+
+
+def top_row():
+    """The texts of the active screen's top row, right to left: the right
+    answers, the wrong answers, the questions, the grade."""
+    window = shown_window()
+    labels = [c for c in descendants(window) if c.get_role() in (Atspi.Role.LABEL, Atspi.Role.STATIC)]
+    top = min(c.get_extents(Atspi.CoordType.SCREEN).y for c in labels)
+    row = [c for c in labels if c.get_extents(Atspi.CoordType.SCREEN).y == top]
+    return [c.get_name() for c in sorted(row, key=x_of, reverse=True)]
 
 
 def counter(prefix):
     texts = [t for t in shown_texts() if t.strip().startswith(prefix)]
     check(len(texts) == 1, "no single counter %r among %r" % (prefix, shown_texts()))
     return texts[0].split()[-1]
+
+
+def spoken_number(number):
+    """A number as the program has it said."""
+    return re.sub(r"(?<=\d)\.(?=\d)", " %s " % POINT, number)
+
+
+def on_answer_control(form):
+    """Whether the focus is on the control the screen's answer goes to: the
+    box, the right-hand product button, the true label."""
+    node = focused()
+    if node is None:
+        return False
+    if form == "Form2":
+        return node.get_role() in (Atspi.Role.TEXT, Atspi.Role.ENTRY)
+    if form == "Form4":
+        buttons = products()
+        return bool(buttons) and node.get_role() == Atspi.Role.PUSH_BUTTON and x_of(node) == x_of(buttons[0])
+    return node.get_name() == TRUE
 
 
 class Walk:
@@ -264,60 +377,85 @@ class Walk:
         """A text the test heard Orca say, which Orca's log must have too."""
         self.checked.append(words.strip())
 
-    def open(self, form):
-        """From the menu, with the first entry focused: to the entry, Enter;
-        Orca says the question with the control that has the focus."""
+    def said_once(self, text, what, told):
+        """Waits until Orca has said the text the program told, then until
+        Orca is quiet: it was said, and told, once."""
+        self.speech.wait(text, what)
+        settle()
+        settle()
+        said = self.speech.new()
+        check(voiced(text, said) == 1, "%s was said %d times: %r" % (what, voiced(text, said), said))
+        times = self.listener.told(told).count(text)
+        check(times == 1, "the program told %s %d times" % (what, times))
+        self.checked_said(text)
+        return said
+
+    def question_told(self, told, what, seconds=10):
+        return wait_for(lambda: next((line for line in self.listener.told(told) if "×" in line), None),
+                        "the program to tell the question %s" % what, seconds)
+
+    def open(self, form, again=False):
+        """From the menu: to the entry, Enter. The focus goes to the answer
+        control, and Orca says the question once."""
+        what = "when %s %s" % (form, "is returned to" if again else "opens")
         wait_for(lambda: focused_name() in ENTRIES.values(), "a menu entry with the focus")
         self.move_to(ENTRIES[form], "Tab")
         self.speech.mark()
+        told = len(self.listener.events)
         press("Return")
-        wait_for(lambda: (focused() is not None and focused_name() not in ENTRIES.values()
-                          and focused().get_description()),
-                 "a control of %s with the focus and the question" % form)
-        question = focused().get_description()
-        self.speech.wait(question, "the question when %s opens" % form)
-        self.checked_said(question)
-        wait_for(lambda: self.listener.telling(question), "the program to tell the question when %s opens" % form)
-        settle()
-        self.note("%s opens" % form, self.speech.new().strip())
+        wait_for(lambda: on_answer_control(form), "the focus on the answer control %s (it is on %r)"
+                 % (what, focused_name()))
+        question = self.question_told(told, what)
+        said = self.said_once(question, "the question %s" % what, told)
+        check(on_answer_control(form), "the focus left the answer control %s: it is on %r" % (what, focused_name()))
+        self.note("%s %s" % (form, "again" if again else "opens"), said.strip())
         return question
 
     def verdict(self, form, expected, answer_keys):
         """Answers; Orca says the verdict and the grade once."""
-        told = len(self.listener.telling(expected))
+        told = len(self.listener.events)
         self.speech.mark()
         press(*answer_keys)
-        self.speech.wait(expected.strip(), "the verdict")
-        wait_for(lambda: len(self.listener.telling(expected)) > told, "the program to tell screen readers the verdict")
-        grade = wait_for(lambda: self.grade_after(expected), "the grade to be said after %r" % expected)
-        self.checked_said(expected)
-        self.checked_said(grade)
-        said = self.speech.new()
-        check(said.count(expected.strip()) == 1, "the verdict was said %d times: %r" %
-              (said.count(expected.strip()), said))
-        check(len(self.listener.telling(expected)) == told + 1, "the program told the verdict %d times"
-              % (len(self.listener.telling(expected)) - told))
+        wait_for(lambda: any(expected in line for line in self.listener.told(told)),
+                 "the program to tell screen readers the verdict %r" % expected)
+        line = next(line for line in self.listener.told(told) if expected in line)
+        grade = top_row()[-1]
+        wait_for(lambda: voiced_in_order([expected, grade], self.speech.new()),
+                 "Orca to say the verdict %r and the grade %r; it said %r" % (expected, grade, self.speech.new()))
+        said = self.said_once(line, "the verdict", told)
         self.note("%s answered" % form, said.strip())
         self.speech.mark()
+        return told
 
-    def grade_after(self, expected):
-        said = self.speech.new()
-        at = said.find(expected.strip())
-        rest = said[at + len(expected.strip()):]
-        for text in shown_texts():
-            word = text.strip()
-            if word and not re.search(r"[0-9:]", word) and word in rest:
-                return word
-        return None
-
-    def next_question(self, form, before):
-        wait_for(lambda: focused() is not None and focused().get_description() not in ("", before),
-                 "the next question after the pause", 6)
-        question = focused().get_description()
+    def next_question(self, form, told):
+        """After the pause: the next question, in the product choice with
+        its three products, right to left."""
+        question = self.question_told(told, "after the pause", 6)
         self.speech.wait(question, "the next question after the pause")
+        if form == "Form4":
+            names = [button.get_name() for button in products()]
+            wait_for(lambda: voiced_in_order([question] + names, self.speech.new()),
+                     "Orca to say the next question and then the products %r; it said %r" % (names, self.speech.new()))
+            self.checked.extend(names)
         self.checked_said(question)
+        settle()
         self.note("%s, after the pause" % form, self.speech.new().strip())
         return question
+
+    def counters(self, form):
+        """F2: Orca says the counters and the grade, in reading order, as
+        one line."""
+        row = top_row()
+        told = len(self.listener.events)
+        self.speech.mark()
+        press("F2")
+        wait_for(lambda: any(voiced_in_order(row, line) for line in self.listener.told(told)),
+                 "the program to tell the counters and the grade %r on F2 in one line" % row)
+        wait_for(lambda: voiced_in_order(row, self.speech.new()),
+                 "Orca to say the counters and the grade %r on F2; it said %r" % (row, self.speech.new()))
+        settle()
+        self.checked.extend(row)
+        self.note("%s, F2" % form, self.speech.new().strip())
 
     def move_to(self, name, key):
         """Moves the focus with the key until the control named has it, each
@@ -332,12 +470,32 @@ class Walk:
             self.speech.wait(reached, "the control %s reached" % key)
         check(focused_name() == name, "%s never reached %s" % (key, name))
 
-    def home(self):
+    def home(self, form):
+        """Home from the exercise: the focus is on the menu's entry just left."""
         self.move_to(HOME, "Tab")
         self.speech.mark()
         press("Return")
         entry = wait_for(lambda: focused_name() in ENTRIES.values() and focused_name(), "a menu entry with the focus")
+        check(entry == ENTRIES[form], "back at the menu the focus is on %r, not on the entry just left, %r"
+              % (entry, ENTRIES[form]))
         self.speech.wait(entry, "the menu again")
+        settle()
+        self.note("home from %s" % form, self.speech.new().strip())
+
+
+def check_points(spoken_lines, language):
+    """Every number given to the voice keeps its decimal point, as the word
+    the Arabic voice says."""
+    lost = [line for line in spoken_lines if POINT_LOST.search(line)]
+    check(not lost, "numbers whose point is lost on the way to the voice: %r" % lost[:5])
+    if language != "ar":
+        return
+    for line in sorted({line for line in spoken_lines if POINT in line}):
+        phonemes = subprocess.run(["espeak-ng", "-v", "ar", "-x", "-q", line], capture_output=True, text=True,
+                                  check=True).stdout
+        check(len(POINT_PHONEMES.findall(phonemes)) >= line.count(POINT),
+              "espeak-ng says %d points of %d in %r: %s" % (len(POINT_PHONEMES.findall(phonemes)),
+                                                             line.count(POINT), line, phonemes.strip()))
 
 
 def main():
@@ -386,43 +544,50 @@ def main():
         walk.note("the menu", speech.new().strip())
 
         # The typed answer: right, Enter again at once (the same verdict
-        # twice), then wrong after the pause.
+        # twice), then wrong after the pause; the counters; home, and back.
         question = walk.open("Form2")
         right = product_text(*last_equation(question)[:2])
         speech.mark()
         type_text(right)
         walk.verdict("Form2", RIGHT, ["Return"])
         check(counter("عدد الاجابات الصحيحة") == "1", "the first Enter did not count")
-        walk.verdict("Form2", RIGHT, ["Return"])
+        told = walk.verdict("Form2", RIGHT, ["Return"])
         check(counter("عدد الاجابات الصحيحة") == "2",
               "the second Enter did not count: the right answers read %s" % counter("عدد الاجابات الصحيحة"))
-        question = walk.next_question("Form2", question)
+        question = walk.next_question("Form2", told)
         right = product_text(*last_equation(question)[:2])
         wrong = "0" if right != "0" else "1"
         type_text(wrong)
-        walk.verdict("Form2", WRONG + right, ["Return"])
+        walk.verdict("Form2", WRONG + spoken_number(right), ["Return"])
         check(counter("عدد الاجابات الخاطئة") == "1", "the wrong answer did not count")
-        walk.home()
-        results.append("Form2: two right answers by Enter each counted and said, a wrong one with its product")
+        walk.counters("Form2")
+        walk.home("Form2")
+        walk.open("Form2", again=True)
+        walk.home("Form2")
+        results.append("Form2: two right answers by Enter each counted and said, a wrong one with its product, "
+                       "the counters on F2, the question once on each opening")
 
         # The product choice: the button that offers the product, Enter.
         question = walk.open("Form4")
         right = product_text(*last_equation(question)[:2])
-        walk.move_to(right, "Left")
-        walk.verdict("Form4", RIGHT, ["Return"])
-        walk.next_question("Form4", question)
-        walk.home()
-        results.append("Form4: the right button by the arrows and Enter")
+        walk.move_to(spoken_number(right), "Left")
+        told = walk.verdict("Form4", RIGHT, ["Return"])
+        walk.next_question("Form4", told)
+        walk.home("Form4")
+        results.append("Form4: the right button by the arrows and Enter, the new products after the pause")
 
-        # True or false: the statement judged, Space on the label.
+        # True or false: the statement judged, Space on the label; home, and
+        # back.
         question = walk.open("Form3")
         x, y, z = last_equation(question)
-        truth = decimal.Decimal(x) * decimal.Decimal(y) == decimal.Decimal(z or "0")
+        truth = decimal.Decimal(x) * decimal.Decimal(y) == decimal.Decimal(z.rstrip(".") or "0")
         target = TRUE if truth else FALSE
         walk.move_to(target, "Tab")
-        walk.verdict("Form3", RIGHT, ["space"])
-        walk.next_question("Form3", question)
-        results.append("Form3: the statement judged with Space")
+        told = walk.verdict("Form3", RIGHT, ["space"])
+        walk.next_question("Form3", told)
+        walk.home("Form3")
+        walk.open("Form3", again=True)
+        results.append("Form3: the statement judged with Space, the question once on each opening")
 
         press("Escape")
         check(kelumo.wait(timeout=10) == 0, "the program did not end with status 0 after Esc")
@@ -434,6 +599,8 @@ def main():
         log = f.read()
     failures = [line for line in log.splitlines() if any(marker in line for marker in FAILED)]
     check(not failures, "Orca failed on what it was told: %s" % failures[:5])
+    spoken_lines = Speech().text().splitlines()
+    check_points(spoken_lines, (locale or "en").split("_")[0])
     outputs = re.findall(r"SPEECH OUTPUT: '(.*?)'", log, re.S)
     if outputs:
         # the texts checked; the module's own words for single characters
@@ -451,6 +618,10 @@ def main():
     for what, words in walk.heard:
         print("%s: %s" % (what, " | ".join(line.strip() for line in words.splitlines() if line.strip())))
     print("how the program told it: %s" % sorted({(e[0], e[2]) for e in told}))
+    numbers = [line for line in spoken_lines if POINT in line]
+    print("what reached the voice with a number's point (%d lines), the first: %r" % (len(numbers), numbers[:3]))
+    braille = sorted(set(re.findall(r"BRAILLE LINE:\s*'([^']*\d[^']*)'", log)))
+    print("Orca's braille lines with numbers: %s" % " | ".join(braille[:8]))
     print("; ".join(results))
 
 

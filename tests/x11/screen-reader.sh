@@ -3,7 +3,8 @@
 # screen reader, Orca, with speech-dispatcher, on the test's own display
 # (x-session.sh) and on buses of its own, every file of theirs in the
 # test's own folder. No sound device is needed: speech-dispatcher's output
-# module writes each utterance to a file, in UTF-8 for each language Orca
+# module writes each utterance to a file, as the server gives it to the
+# voice after its symbol rules, in UTF-8 for each language Orca
 # may name (Debian 13's names "c" in the C locale). Whatever else runs on the
 # machine, the user's own Orca or another run of the tests, this Orca stands
 # beside it and never touches it: its session bus, its accessibility bus,
@@ -30,7 +31,11 @@ unset AT_SPI_BUS_ADDRESS SPEECHD_HOST SPEECHD_PORT SPEECHD_SOCKET DBUS_STARTER_A
 ln -s "$here/session-pgrep.sh" "$work/bin/pgrep"
 # libao's driver that plays nothing, for speech-dispatcher's audio output
 echo default_driver=null >"$HOME/.libao"
-cat >"$work/config/speech-dispatcher/speechd.conf" <<EOF
+# The machine's own settings (its symbol rules, which make the texts the
+# voice is given), but for the output module and the logs
+grep -v -E '^[[:space:]]*(LogLevel|LogDir|AudioOutputMethod|AddModule|DefaultModule|Include)\b' \
+    /etc/speech-dispatcher/speechd.conf >"$work/config/speech-dispatcher/speechd.conf"
+cat >>"$work/config/speech-dispatcher/speechd.conf" <<EOF
 LogLevel 5
 LogDir "$work"
 AudioOutputMethod "libao"
