@@ -88,7 +88,9 @@ private:
 };
 
 // The line a screen says: a notification that appears and is gone again,
-// never drawn and never in the screen's tree of controls.
+// never drawn and never in the screen's tree of controls. It goes with its
+// screen, which would otherwise show it again when it is shown again: a
+// screen reader would hear the last line said before once more.
 class Announcement final : public QWidget
 {
 public:
@@ -100,6 +102,15 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
         setGeometry(0, 0, 0, 0);
+        screen->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Hide)
+            hide();
+        return false;
     }
 };
 

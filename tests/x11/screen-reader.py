@@ -324,7 +324,8 @@ def products():
     """The product buttons of the active screen, right to left: Command1,
     Command2, Command3."""
     window = shown_window()
-    buttons = [c for c in descendants(window) if c.get_role() == Atspi.Role.PUSH_BUTTON] if window else []
+    buttons = [c for c in descendants(window) if c.get_role() == Atspi.Role.PUSH_BUTTON
+               and re.search(r"\d", c.get_name())] if window else []
     return sorted(buttons, key=x_of, reverse=True)
 
 
@@ -386,7 +387,7 @@ class Walk:
         said = self.speech.new()
         check(voiced(text, said) == 1, "%s was said %d times: %r" % (what, voiced(text, said), said))
         times = self.listener.told(told).count(text)
-        check(times == 1, "the program told %s %d times" % (what, times))
+        check(times == 1, "the program told %s %d times: %r" % (what, times, self.listener.told(told)))
         self.checked_said(text)
         return said
 
@@ -416,9 +417,9 @@ class Walk:
         told = len(self.listener.events)
         self.speech.mark()
         press(*answer_keys)
-        wait_for(lambda: any(expected in line for line in self.listener.told(told)),
+        wait_for(lambda: any(voiced(expected, line) for line in self.listener.told(told)),
                  "the program to tell screen readers the verdict %r" % expected)
-        line = next(line for line in self.listener.told(told) if expected in line)
+        line = next(line for line in self.listener.told(told) if voiced(expected, line))
         grade = top_row()[-1]
         wait_for(lambda: voiced_in_order([expected, grade], self.speech.new()),
                  "Orca to say the verdict %r and the grade %r; it said %r" % (expected, grade, self.speech.new()))
@@ -434,7 +435,7 @@ class Walk:
         self.speech.wait(question, "the next question after the pause")
         if form == "Form4":
             names = [button.get_name() for button in products()]
-            wait_for(lambda: voiced_in_order([question] + names, self.speech.new()),
+            wait_for(lambda: voiced_in_order([question.splitlines()[0]] + names, self.speech.new()),
                      "Orca to say the next question and then the products %r; it said %r" % (names, self.speech.new()))
             self.checked.extend(names)
         self.checked_said(question)
@@ -461,14 +462,14 @@ class Walk:
         """Moves the focus with the key until the control named has it, each
         step said by Orca."""
         for _ in range(5):
-            if focused_name() == name:
+            if words(focused_name() or "") == words(name):
                 return
             before = focused_name()
             self.speech.mark()
             press(key)
             reached = wait_for(lambda: focused_name() != before and focused_name(), "%s to move the focus" % key)
             self.speech.wait(reached, "the control %s reached" % key)
-        check(focused_name() == name, "%s never reached %s" % (key, name))
+        check(words(focused_name() or "") == words(name), "%s never reached %s" % (key, name))
 
     def home(self, form):
         """Home from the exercise: the focus is on the menu's entry just left."""
@@ -493,9 +494,9 @@ def check_points(spoken_lines, language):
     for line in sorted({line for line in spoken_lines if POINT in line}):
         phonemes = subprocess.run(["espeak-ng", "-v", "ar", "-x", "-q", line], capture_output=True, text=True,
                                   check=True).stdout
-        check(len(POINT_PHONEMES.findall(phonemes)) >= line.count(POINT),
-              "espeak-ng says %d points of %d in %r: %s" % (len(POINT_PHONEMES.findall(phonemes)),
-                                                             line.count(POINT), line, phonemes.strip()))
+        said = len(POINT_PHONEMES.findall(phonemes))
+        check(said >= line.count(POINT),
+              "espeak-ng says %d points of %d in %r: %s" % (said, line.count(POINT), line, phonemes.strip()))
 
 
 def main():
@@ -607,7 +608,7 @@ def main():
         # (the keys Orca echoes) are not always the characters (Debian 13)
         said = "\n".join(outputs)
         for words in walk.checked:
-            check(words in said, "Orca's log does not have %r, which the output module wrote" % words)
+            check(voiced(words, said), "Orca's log does not have %r, which the output module wrote" % words)
     feedback_shown = [e for e in listener.events if e[0].startswith("object:children-changed:add")
                       and (RIGHT in str(e[4]) or WRONG.strip() in str(e[4]))]
     check(feedback_shown, "the feedback line was never added to its screen's tree: %s" % listener.events[-20:])
