@@ -28,9 +28,11 @@ QString readApart(const QString &shown);
 // decimal point said as the word "فاصلة" ("1.683" is "1 فاصلة 683"). A
 // point between digits alone is lost on the way to the voice: the speech
 // server's symbol rules make "1.683" "1 .683", which the Arabic voice says
-// as "1 683". Screen readers on the desktop show their braille from the
-// same name, which has no separate braille text there; the browser shows
-// the shown text in braille beside it. Applying it twice changes nothing.
+// as "1 683". The desktop's screen readers show in braille the name they
+// speak, with no braille text of its own there: braille gets the word too,
+// the right number where a lost point would say a wrong one. The browser
+// can give braille the shown text (aria-braillelabel) beside it. Applying
+// it twice changes nothing.
 QString spokenText(const QString &shown);
 
 // Tells assistive technology that a control of a screen has appeared or
