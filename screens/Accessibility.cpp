@@ -206,7 +206,7 @@ QString readApart(const QString &shown)
 QString spokenText(const QString &shown)
 {
     const QString apart = readApart(shown);
-    static const QString point = QStringLiteral(" فاصلة ");
+    static const QString point = QStringLiteral(" فاصلة .");
     QString spoken;
     spoken.reserve(apart.size() + 8);
     for (qsizetype i = 0; i < apart.size(); ++i) {

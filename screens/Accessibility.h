@@ -25,14 +25,15 @@ void announce(QWidget &screen, const QString &text);
 QString readApart(const QString &shown);
 
 // A shown text as a screen reader is to say it: read apart, and each
-// decimal point said as the word "فاصلة" ("1.683" is "1 فاصلة 683"). A
+// decimal point after the word "فاصلة" ("1.683" is "1 فاصلة .683"). A
 // point between digits alone is lost on the way to the voice: the speech
 // server's symbol rules make "1.683" "1 .683", which the Arabic voice says
-// as "1 683". The desktop's screen readers show in braille the name they
-// speak, with no braille text of its own there: braille gets the word too,
-// the right number where a lost point would say a wrong one. The browser
-// can give braille the shown text (aria-braillelabel) beside it. Applying
-// it twice changes nothing.
+// as "1 683" and the English one as "1 dot 683". So the Arabic voice hears
+// the word, and the English one, which spells Arabic words, still its dot.
+// The desktop's screen readers show in braille the name they speak, with no
+// braille text of its own there: braille gets the word too, beside the
+// point. The browser can give braille the shown text (aria-braillelabel).
+// Applying it twice changes nothing.
 QString spokenText(const QString &shown);
 
 // Tells assistive technology that a control of a screen has appeared or

@@ -129,7 +129,7 @@ TEST_F(ScreenReader, SeesEveryScreensTexts)
         EXPECT_TRUE(of(button)->state().focusable);
     }
     EXPECT_EQ(screens.form<Form4>(ScreenId::Form4)->command(0)->text(), QStringLiteral("103.5"));
-    EXPECT_EQ(of(screens.form<Form4>(ScreenId::Form4)->command(0))->text(QAccessible::Name), qs("103 فاصلة 5"));
+    EXPECT_EQ(of(screens.form<Form4>(ScreenId::Form4)->command(0))->text(QAccessible::Name), qs("103 فاصلة .5"));
     click(clickable(ScreenId::Form4, "Label7"));
 
     random.push({0.5});
@@ -270,25 +270,25 @@ TEST_F(ScreenReader, HiddenScreensTakeNoPress)
 }
 
 // What a screen reader is given to say for a shown text: the numbers apart
-// from the words, each decimal point as a word, which the speech server
-// keeps for the voice in every language (a point alone it makes a blank
-// before the digits, which the Arabic voice says as nothing).
-TEST(SpokenText, SaysEveryDecimalPointAsAWordAndNumbersApartFromWords)
+// from the words, each decimal point after a word, which the speech server
+// keeps for the voice in every language (a point alone it makes a blank and
+// a dot, which the Arabic voice says as nothing).
+TEST(SpokenText, SaysEveryDecimalPointWithAWordAndNumbersApartFromWords)
 {
     const struct
     {
         const char *shown;
         const char *spoken;
     } cases[] = {
-        {"800.8", "800 فاصلة 8"},
-        {"1.683", "1 فاصلة 683"},
-        {"0.034", "0 فاصلة 034"},
-        {"168.3", "168 فاصلة 3"},
-        {"إذا علمت ان 12×34=408 فإن  1.2×0.34=", "إذا علمت ان 12×34=408 فإن  1 فاصلة 2×0 فاصلة 34="},
-        {"أخطأت الاجابة الصحيحة هي  0.12", "أخطأت الاجابة الصحيحة هي  0 فاصلة 12"},
-        {"إذا علمت أن 21×11=231 فإن 21×1.1=2.31.", "إذا علمت أن 21×11=231 فإن 21×1 فاصلة 1=2 فاصلة 31."},
-        {"=3100فإن25×1.24=31", "=3100 فإن 25×1 فاصلة 24=31"},
-        {"٠٫٠٣", "٠ فاصلة ٠٣"},
+        {"800.8", "800 فاصلة .8"},
+        {"1.683", "1 فاصلة .683"},
+        {"0.034", "0 فاصلة .034"},
+        {"168.3", "168 فاصلة .3"},
+        {"إذا علمت ان 12×34=408 فإن  1.2×0.34=", "إذا علمت ان 12×34=408 فإن  1 فاصلة .2×0 فاصلة .34="},
+        {"أخطأت الاجابة الصحيحة هي  0.12", "أخطأت الاجابة الصحيحة هي  0 فاصلة .12"},
+        {"إذا علمت أن 21×11=231 فإن 21×1.1=2.31.", "إذا علمت أن 21×11=231 فإن 21×1 فاصلة .1=2 فاصلة .31."},
+        {"=3100فإن25×1.24=31", "=3100 فإن 25×1 فاصلة .24=31"},
+        {"٠٫٠٣", "٠ فاصلة .٠٣"},
         {"عدد الاجابات الصحيحة  12", "عدد الاجابات الصحيحة  12"},
         {"ممتاز", "ممتاز"},
         {"الواجهة", "الواجهة"},
@@ -316,7 +316,7 @@ TEST_F(ScreenReader, IsToldEachLineInItsSpokenForm)
     press(form, Qt::Key_Return);
     ASSERT_EQ(said.count(), 2);
     const QString spoken = spokenText(said.last().at(0).toString());
-    EXPECT_TRUE(spoken.contains(qs("1 فاصلة 035"))) << spoken.toStdString();
+    EXPECT_TRUE(spoken.contains(qs("1 فاصلة .035"))) << spoken.toStdString();
     for (const Heard &e : events) {
         if (e.type == QAccessible::ObjectShow && !e.notification.isEmpty()) {
             EXPECT_EQ(e.notification, spoken);

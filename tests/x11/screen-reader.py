@@ -19,7 +19,7 @@ the counters and the grade on F2; that Orca failed on nothing; and that
 repeated Enters each counted, with a screen reader's key listeners
 registered. What reaches the voice is the speech server's output module's
 text, after the server's own symbol rules: every number said in it keeps its
-decimal point, as a word, and the Arabic voice (espeak-ng) says that word.
+decimal point, and the voice (espeak-ng, in Orca's language) says it.
 
 Orca speaks in the locale KELUMO_ORCA_LOCALE names (ar_EG, say), made in
 WORK for it alone; in English where it is not set.
@@ -48,13 +48,15 @@ HOME = "الواجهة"
 TRUE, FALSE = "صح", "خطأ"
 # Orca fails on what it was told: the lines it writes to its log then
 FAILED = ("bad content sent to speak", "Could not process")
-# The decimal point as the program has it said, and a number whose point
-# would be lost on the way to the voice: digits, a point, digits, with at
-# most a blank between (the speech server's symbol rules make "1.5" "1 .5")
+# The word the program says before a number's decimal point, and a number
+# whose point would be lost on the way to the voice: digits, a point,
+# digits, with at most a blank between (the speech server's symbol rules
+# make "1.5" "1 .5", which the Arabic voice says as "1 5")
 POINT = "فاصلة"
 POINT_LOST = re.compile(r"\d\s?[.\u066b]\s?\d")
-# espeak-ng's Arabic phonemes for it
-POINT_PHONEMES = re.compile(r"f\W*a:s\[il")
+# espeak-ng's phonemes for the point: the Arabic voice's for the word, the
+# English voice's for the dot after it
+POINT_PHONEMES = {"ar": re.compile(r"f\W*a:s\[il"), "en": re.compile(r"d0t|pOInt")}
 
 work, program = sys.argv[1], sys.argv[2:]
 spoken_file = os.path.join(work, "spoken.txt")
@@ -95,7 +97,7 @@ def product_text(a, b):
 
 def shown(spoken):
     """A text the program had said, as the screen shows it."""
-    return spoken.replace(" %s " % POINT, ".")
+    return re.sub(r"(?<=\d) %s \.?(?=\d)" % POINT, ".", spoken)
 
 
 def last_equation(text):
@@ -347,7 +349,7 @@ def counter(prefix):
 
 def spoken_number(number):
     """A number as the program has it said."""
-    return re.sub(r"(?<=\d)\.(?=\d)", " %s " % POINT, number)
+    return re.sub(r"(?<=\d)\.(?=\d)", " %s ." % POINT, number)
 
 
 def on_answer_control(form):
@@ -486,17 +488,16 @@ class Walk:
 
 def check_points(spoken_lines, language):
     """Every number given to the voice keeps its decimal point, as the word
-    the Arabic voice says."""
+    and the dot after it, and espeak-ng, Debian's voice, says it."""
     lost = [line for line in spoken_lines if POINT_LOST.search(line)]
     check(not lost, "numbers whose point is lost on the way to the voice: %r" % lost[:5])
-    if language != "ar":
-        return
+    voice = "ar" if language == "ar" else "en"
     for line in sorted({line for line in spoken_lines if POINT in line}):
-        phonemes = subprocess.run(["espeak-ng", "-v", "ar", "-x", "-q", line], capture_output=True, text=True,
+        phonemes = subprocess.run(["espeak-ng", "-v", voice, "-x", "-q", line], capture_output=True, text=True,
                                   check=True).stdout
-        said = len(POINT_PHONEMES.findall(phonemes))
-        check(said >= line.count(POINT),
-              "espeak-ng says %d points of %d in %r: %s" % (said, line.count(POINT), line, phonemes.strip()))
+        said = len(POINT_PHONEMES[voice].findall(phonemes))
+        check(said >= line.count(POINT), "espeak-ng's %s voice says %d points of %d in %r: %s"
+              % (voice, said, line.count(POINT), line, phonemes.strip()))
 
 
 def main():
