@@ -7,6 +7,8 @@
 
 #include <emscripten/bind.h>
 
+#include <utility>
+
 // PageTextField.js
 extern "C" {
 void kelumo_field_make();
@@ -28,6 +30,11 @@ PageTextField::PageTextField(QObject *parent)
 void PageTextField::focusBack()
 {
     kelumo_field_focus_back();
+}
+
+void PageTextField::beforeCanvasFocus(std::function<void()> call)
+{
+    m_beforeCanvasFocus = std::move(call);
 }
 
 void PageTextField::text(const std::string &preedit, const std::string &commit)
@@ -97,11 +104,14 @@ void PageTextField::follow()
     if (place == m_place)
         return;
     m_place = place;
-    if (place.isNull())
+    if (place.isNull()) {
+        if (m_beforeCanvasFocus)
+            m_beforeCanvasFocus();
         kelumo_field_release();
-    else
+    } else {
         kelumo_field_place(place.x(), place.y(), place.width(), place.height(),
                            box->accessibleName().toStdString().c_str());
+    }
 }
 
 } // namespace kelumo

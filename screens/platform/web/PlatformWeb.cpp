@@ -7,6 +7,7 @@
 #include "screens/platform/web/PageTextField.h"
 
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 
 #include <cmath>
 #include <utility>
@@ -93,9 +94,11 @@ void Platform::runEnded()
     kelumo_run_ended();
 }
 
-bool Platform::announce(QWidget &, const QString &text)
+bool Platform::announce(QWidget &screen, const QString &text)
 {
-    PageMirror::say(text);
+    // Only the screen that shows speaks.
+    if (screen.window()->isVisible())
+        PageMirror::say(text);
     return true;
 }
 
