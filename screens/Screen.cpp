@@ -123,6 +123,14 @@ Screen::Screen(const WindowDesign &design, std::span<const Control> controls, do
     }
     for (QWidget *label : labels)
         label->raise();
+    // The design's order is the screen's reading order, which raising the
+    // labels took from the order of its children.
+    int order = 0;
+    for (const Control &control : controls) {
+        if (QWidget *widget = findChild<QWidget *>(QString::fromLatin1(control.name), Qt::FindDirectChildrenOnly))
+            widget->setProperty("readingOrder", order);
+        ++order;
+    }
     orderFocus();
     setScale(m_scale);
     // Followed to every native window Qt makes for the screen.

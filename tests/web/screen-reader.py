@@ -34,10 +34,12 @@ _spec = importlib.util.spec_from_file_location("desktop_walk", os.path.join(ROOT
 desktop = importlib.util.module_from_spec(_spec)
 _spec.loader.exec_module(desktop)
 Failure, check, press, wait_for = desktop.Failure, desktop.check, desktop.press, desktop.wait_for
+Atspi = desktop.Atspi
 
 work, browser, site = sys.argv[1:4]
 ENTRIES = ["اكتب العلامة العشرية لناتج الضرب", "اختر ناتج الضرب الصحيح", "اختر علامة صح و علامة خطأ"]
 EXIT = "خروج"
+BOX = "ناتج الضرب"
 MENU = "Kelumo"
 HOME = desktop.HOME
 RIGHT = desktop.RIGHT
@@ -101,6 +103,68 @@ def start_browser(env, url):
     return process
 
 
+def said_line(said, name):
+    """Whether a line of SAID starts with NAME as a whole: a control named."""
+    return re.search(r"(^|\n)%s( |\.|$)" % re.escape(name), said, re.M) is not None
+
+
+def children(node):
+    for i in range(node.get_child_count()):
+        child = node.get_child_at_index(i)
+        if child is not None:
+            yield child
+
+
+def find(node, role, depth=0):
+    """The first node in ROLE under NODE, searched depth first."""
+    for child in children(node):
+        if child.get_role() == role:
+            return child
+        if depth < 30:
+            found = find(child, role, depth + 1)
+            if found is not None:
+                return found
+    return None
+
+
+def shown_screen():
+    """The shown screen in the browser's AT-SPI tree: its tool bar's nodes in
+    their order, each as (role, name or text)."""
+    top = Atspi.get_desktop(0)
+    for app in children(top):
+        document = find(app, Atspi.Role.DOCUMENT_WEB)
+        screen = document and find(document, Atspi.Role.TOOL_BAR)
+        if screen is None:
+            continue
+        nodes = []
+        for node in children(screen):
+            text = node.get_name()
+            if not text and "Text" in node.get_interfaces():
+                text = Atspi.Text.get_text(node, 0, -1)
+            nodes.append((node.get_role(), text.strip()))
+        return nodes
+    return None
+
+
+def check_reading_order(what):
+    """The screen's nodes in reading order: the question's lines, then the
+    controls that answer, then the feedback and the counters, home last."""
+    nodes = wait_for(shown_screen, "%s: a tool bar in the browser's AT-SPI tree" % what)
+    rank = []
+    for role, text in nodes:
+        if text == HOME:
+            rank.append(3)
+        elif role in (Atspi.Role.ENTRY, Atspi.Role.PUSH_BUTTON):
+            rank.append(1)
+        elif re.search(r"×[0-9.]+=|^إذا|^اختر", text) and 2 not in rank:
+            rank.append(0)
+        else:
+            rank.append(2)
+    check(rank == sorted(rank) and rank and rank[-1] == 3,
+          "%s: the tree's order is not the reading order: %s" % (what, nodes))
+    return nodes
+
+
 class Walk:
     def __init__(self, speech):
         self.speech = speech
@@ -132,6 +196,7 @@ class Walk:
         lines = [line.strip().rstrip(".") for line in said.splitlines() if re.search(r"×[0-9.]+=", line)]
         check(len(lines) == 1, "%s: the question said %d times: %r" % (what, len(lines), said))
         self.heard.append((what, said))
+        check_reading_order(what)
         return lines[0]
 
     def verdict(self, what, keys):
@@ -144,37 +209,41 @@ class Walk:
         """KEY pressed until Orca says NAME."""
         for _ in range(tries):
             said = self.step("%s: %s" % (what, key), [key], [])
-            if name in said:
+            if said_line(said, name):
                 return said
         raise Failure("%s: %s never reached %r" % (what, key, name))
 
-    def home(self, what):
+    def home(self, what, entry):
+        """Tab to home, Enter: the menu, the entry just left focused."""
         self.to(HOME, "Tab", what + ", home")
-        return self.step(what + ", Enter on home", ["Return"], [ENTRIES[0] if "Form2" in what else MENU])
+        return self.step(what + ", Enter on home", ["Return"], [entry])
 
 
 def main():
     env = dict(os.environ, LANG="C.UTF-8", LANGUAGE="en")
     speech = start_speech_and_orca(env)
+    Atspi.init()
     url, stop_serving = serve(site)
     walk = Walk(speech)
     try:
         speech.mark()
         start_browser(env, url)
-        said = walk.step("the page loads", [], [MENU + "، " + ENTRIES[0]], 90)
+        said = walk.step("the page loads", [], [MENU, ENTRIES[0]], 90)
         time.sleep(1)
         said += speech.new()
         check(TRANSLATE not in said, "the browser's offer to translate the page was read: %r" % said)
 
         # The menu: Tab and Shift+Tab name each entry; the arrows move
         # among them, Enter opens the first.
+        # The menu as it loaded: the arrows move among its entries, Tab and
+        # Shift+Tab name each; Enter opens the first.
+        moved = walk.step("menu, Down", ["Down"], [])
+        check(any(name in moved for name in ENTRIES[1:] + [EXIT]), "menu: Down reached no other entry: %r" % moved)
+        walk.step("menu, Up", ["Up"], [ENTRIES[0]])
         walk.step("menu, Tab", ["Tab"], [ENTRIES[1]])
         walk.step("menu, Tab", ["Tab"], [ENTRIES[2]])
         walk.step("menu, Shift+Tab", ["shift+Tab"], [ENTRIES[1]])
         walk.step("menu, Shift+Tab", ["shift+Tab"], [ENTRIES[0]])
-        moved = walk.step("menu, Down", ["Down"], [])
-        check(any(name in moved for name in ENTRIES[1:] + [EXIT]), "menu: Down reached no other entry: %r" % moved)
-        walk.step("menu, Up", ["Up"], [ENTRIES[0]])
 
         # The typed answer: the question once, the right product, its
         # verdict once; home during the pause, and the hidden exercise
@@ -183,7 +252,9 @@ def main():
         product = desktop.product_text(*desktop.last_equation(question)[:2])
         desktop.type_text(product)
         walk.verdict("Form2, the product and Enter", ["Return"])
-        walk.home("Form2")
+        walk.step("Form2, Tab", ["Tab"], [HOME])
+        walk.step("Form2, Shift+Tab", ["shift+Tab"], [BOX])
+        walk.home("Form2", ENTRIES[0])
         speech.mark()
         time.sleep(PAUSE + 1)
         desktop.settle()
@@ -194,10 +265,10 @@ def main():
         walk.to(ENTRIES[1], "Tab", "menu")
         question = walk.question("Form4 opens by Enter", ["Return"])
         product = desktop.product_text(*desktop.last_equation(question)[:2])
-        if product not in walk.heard[-1][1]:
+        if not said_line(walk.heard[-1][1], product):
             walk.to(product, "Left", "Form4")
         walk.verdict("Form4, Enter on the product", ["Return"])
-        walk.home("Form4")
+        walk.home("Form4", ENTRIES[1])
 
         # True or false: the statement judged, Space.
         walk.to(ENTRIES[2], "Tab", "menu")
@@ -207,7 +278,7 @@ def main():
         if not truth:
             walk.to(FALSE, "Left", "Form3")
         walk.verdict("Form3, Space on %s" % (TRUE if truth else FALSE), ["space"])
-        walk.home("Form3")
+        walk.home("Form3", ENTRIES[2])
     finally:
         desktop.end_what_was_started()
         stop_serving()
@@ -222,4 +293,7 @@ if __name__ == "__main__":
     except Failure as failure:
         print("screen reader in %s: %s" % (browser, failure), file=sys.stderr)
         print("Orca said:\n" + (desktop.Speech().text() or "nothing"), file=sys.stderr)
+        if os.environ.get("KELUMO_ORCA_LOG"):
+            import shutil
+            shutil.copy(os.path.join(work, "orca.log"), os.environ["KELUMO_ORCA_LOG"])
         sys.exit(1)

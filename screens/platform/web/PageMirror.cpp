@@ -146,9 +146,9 @@ void PageMirror::show()
         QAccessibleInterface *screen = QAccessible::queryAccessibleInterface(window);
         if (!window->isVisible() || window->objectName().isEmpty() || !screen)
             continue;
-        // In the screen's reading order, which is the order its controls
-        // were made in: the question, the answer, the feedback and the
-        // counters, then home.
+        // In the screen's reading order (the design's, which Screen.cpp
+        // gives each control): the question, the answer, the feedback and
+        // the counters, then home.
         QList<QPair<QWidget *, QAccessibleInterface *>> ordered;
         for (int i = 0; i < screen->childCount(); ++i) {
             QAccessibleInterface *control = screen->child(i);
@@ -157,9 +157,10 @@ void PageMirror::show()
                 && !control->state().invisible)
                 ordered.append({widget, control});
         }
-        const QObjectList made = window->children();
-        std::stable_sort(ordered.begin(), ordered.end(),
-                         [&made](const auto &a, const auto &b) { return made.indexOf(a.first) < made.indexOf(b.first); });
+        const auto readingOrder = [](const QWidget *widget) { return widget->property("readingOrder").toInt(); };
+        std::stable_sort(ordered.begin(), ordered.end(), [&readingOrder](const auto &a, const auto &b) {
+            return readingOrder(a.first) < readingOrder(b.first);
+        });
         QJsonArray shown;
         for (const auto &[widget, control] : std::as_const(ordered)) {
             controls.insert(keyOf(window->objectName(), widget->objectName()), widget);

@@ -42,7 +42,7 @@ mergeInto(LibraryManager.library, {
         page.field.setAttribute("aria-hidden", "true");
         // Each node by its id, with the role of a control's node.
         const state = kelumoPageMirror.made = {
-            root, regions, said: 1, nodes: new Map(), roles: new Map(), box: null, greeted: false,
+            root, regions, said: 1, nodes: new Map(), roles: new Map(), holders: new Map(), box: null,
         };
         state.say = (text) => {
             state.regions[state.said].textContent = "";
@@ -114,7 +114,6 @@ mergeInto(LibraryManager.library, {
         const kept = new Set();
         let box = null;
         let focused = null;
-        let focusedName = null;
         let title = null;
         let at = 0;
         for (const screen of shown) {
@@ -130,9 +129,19 @@ mergeInto(LibraryManager.library, {
             }
             kept.add(id);
             put(group, "aria-label", screen.name);
-            if (state.root.children[at] !== group)
-                state.root.insertBefore(group, state.root.children[at] || null);
-            ++at;
+            // The group's nodes are kept beside it and owned by it in
+            // reading order, the page's field among them: a browser puts
+            // an owned node after the group's own children.
+            let holder = state.holders.get(id);
+            if (!holder) {
+                holder = document.createElement("div");
+                state.holders.set(id, holder);
+            }
+            for (const node of [group, holder]) {
+                if (state.root.children[at] !== node)
+                    state.root.insertBefore(node, state.root.children[at] || null);
+                ++at;
+            }
             if (screen.active) {
                 title = screen.name;
                 focused = screen.focus ? nodeOf(screen.screen, screen.focus) : null;
@@ -142,8 +151,6 @@ mergeInto(LibraryManager.library, {
             let index = 0;
             for (const control of screen.controls) {
                 const nodeId = nodeOf(screen.screen, control.control);
-                if (nodeId === focused)
-                    focusedName = control.name;
                 if (control.role === "textbox") {
                     box = { screen: screen.screen, control: control.control, id: nodeId };
                     order.push(field.id);
@@ -164,35 +171,43 @@ mergeInto(LibraryManager.library, {
                 kept.add(nodeId);
                 named(node, control);
                 put(node, "aria-description", control.description);
-                if (group.children[index] !== node)
-                    group.insertBefore(node, group.children[index] || null);
+                if (holder.children[index] !== node)
+                    holder.insertBefore(node, holder.children[index] || null);
                 ++index;
                 order.push(nodeId);
             }
-            put(group, "aria-owns", box && box.screen === screen.screen ? order.join(" ") : null);
-        }
-        for (const id of Array.from(state.nodes.keys())) {
-            if (!kept.has(id)) {
-                state.nodes.get(id).remove();
-                state.nodes.delete(id);
-                state.roles.delete(id);
-            }
+            put(group, "aria-owns", order.join(" "));
         }
         state.box = box;
         put(field, "aria-hidden", box ? null : "true");
         // The canvas holds the page's focus while the program's is on a
         // label or a button, which is its active descendant; all keys go on
-        // to Qt.
-        put(canvas, "role", title !== null ? "application" : null);
-        put(canvas, "aria-label", title);
+        // to Qt. A group, not an application: Orca 43 takes an application
+        // for a document of its own, and in Chromium then says nothing of
+        // the active descendant it comes to first.
+        // Between two screens it keeps the last one's name. It owns the
+        // mirror, whose nodes are then its active descendant's kin.
+        if (title !== null) {
+            put(canvas, "role", "group");
+            put(canvas, "aria-label", title);
+            put(canvas, "aria-owns", state.root.id);
+        }
         put(canvas, "aria-activedescendant",
             focused && (!box || focused !== box.id) && state.nodes.has(focused) ? focused : null);
-        // The first screen with a control to use (the menu, after the
-        // splash) is said once the page has it: the browser gives a screen
-        // reader no focus event for it.
-        if (!state.greeted && title !== null && focusedName) {
-            state.greeted = true;
-            state.say(title + "، " + focusedName);
+        // The nodes of the screens that went, once the active descendant
+        // is the new screen's: a browser whose active descendant goes
+        // gives the focus to the canvas itself, and a screen reader says
+        // that.
+        for (const id of Array.from(state.nodes.keys())) {
+            if (!kept.has(id)) {
+                state.nodes.get(id).remove();
+                state.nodes.delete(id);
+                state.roles.delete(id);
+                if (state.holders.has(id)) {
+                    state.holders.get(id).remove();
+                    state.holders.delete(id);
+                }
+            }
         }
     },
 
