@@ -58,7 +58,7 @@ Screen *ScreenManager::create(ScreenId id)
         auto *splash = new Form1(m_scale);
         // The splash is never shown again: its window goes back at once.
         connect(splash, &Form1::menuDue, this, [this, splash] {
-            open(ScreenId::Form5);
+            open(ScreenId::Form5, ScreenId::Form1);
             splash->hideForGood();
         });
         screen = splash;
@@ -88,6 +88,11 @@ Screen *ScreenManager::create(ScreenId id)
 
 void ScreenManager::open(ScreenId id)
 {
+    open(id, id);
+}
+
+void ScreenManager::open(ScreenId id, ScreenId from)
+{
     auto &slot = m_screens[indexOf(id)];
     if (!slot) {
         slot = create(id);
@@ -95,7 +100,7 @@ void ScreenManager::open(ScreenId id)
     } else if (slot->isVisible()) {
         return;
     }
-    slot->present();
+    slot->present(screen(from));
 }
 
 void ScreenManager::hide(ScreenId id)
@@ -134,7 +139,7 @@ void ScreenManager::finish()
 
 void ScreenManager::navigate(ScreenId from, ScreenId to)
 {
-    open(to);
+    open(to, from);
     hide(from);
 }
 

@@ -30,6 +30,9 @@ public:
 
     void start();
 
+    // Opens a screen; coming from another, it takes over how the pupil
+    // was using that one (Screen::present).
+    void open(ScreenId id, ScreenId from);
     void open(ScreenId id);
     void hide(ScreenId id);
     void close(ScreenId id);

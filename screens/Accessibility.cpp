@@ -1,5 +1,6 @@
 #include "screens/Accessibility.h"
 
+#include "screens/FocusRing.h"
 #include "screens/Label.h"
 #include "screens/Shape.h"
 #include "screens/platform/Platform.h"
@@ -94,7 +95,8 @@ private:
     {
         QList<QWidget *> shown;
         for (QWidget *child : widget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            if (!child->isWindow() && !child->isHidden() && !dynamic_cast<const Announcement *>(child))
+            if (!child->isWindow() && !child->isHidden() && !dynamic_cast<const Announcement *>(child)
+                && !qobject_cast<const FocusRing *>(child))
                 shown << child;
         }
         return shown;
@@ -125,7 +127,7 @@ QAccessibleInterface *accessibleFor(const QString &className, QObject *object)
         // which say what they are.
         if (widget->isWindow())
             return new ScreenAccessible(widget);
-        if (qobject_cast<Shape *>(widget))
+        if (qobject_cast<Shape *>(widget) || qobject_cast<FocusRing *>(widget))
             return new QAccessibleWidget(widget, QAccessible::NoRole);
         return new QAccessibleWidget(widget);
     }

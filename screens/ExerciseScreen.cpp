@@ -4,6 +4,8 @@
 #include "screens/Accessibility.h"
 #include "screens/Label.h"
 
+#include <QtGui/QKeyEvent>
+
 #include <algorithm>
 #include <array>
 
@@ -43,9 +45,11 @@ private:
 };
 
 ExerciseScreen::ExerciseScreen(const WindowDesign &design, std::span<const Control> controls,
-                               const char *homeLabel, RandomSource &random, double scale)
+                               const char *homeLabel, const char *answerControl, RandomSource &random,
+                               double scale)
     : Screen(design, controls, scale)
     , m_homeLabel(homeLabel)
+    , m_answerControl(answerControl)
     , m_random(random)
     , m_feedback(std::make_unique<LabelText>(label("Label3")))
     , m_rightCounter(std::make_unique<LabelText>(label("Label4")))
@@ -75,36 +79,69 @@ void ExerciseScreen::load()
 {
     setKeyPreview(true);
     showQuestion();
-    describeAnswers(spokenQuestion());
     m_score->countQuestion();
-    m_sayQuestionWhenActive = true;
 }
 
-// The screen says its first question once it is the active window and
-// everything that tells of it is out: a screen reader reads the focused
-// control with its description as the window comes, but may miss it when
-// a key opened the window (Orca 48 takes the key in after the window came,
-// and the focus for one it had already).
+// Each time the screen is shown, from the menu, the keyboard is on the
+// control that takes the answer and the question is said, once the screen
+// is the active window and everything that tells of it is out: a screen
+// reader reads the focused control as the window comes, but may miss it
+// when a key opened the window (Orca 48 takes the key in after the window
+// came, and the focus for one it had already). The question is said by the
+// screen alone, never also as a description of its controls, which a
+// screen reader would read with the control as well.
+void ExerciseScreen::showEvent(QShowEvent *event)
+{
+    Screen::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (QWidget *answer = findChild<QWidget *>(QLatin1String(m_answerControl), Qt::FindDirectChildrenOnly))
+        answer->setFocus(Qt::OtherFocusReason);
+    m_sayQuestionWhenActive = true;
+    if (isActiveWindow())
+        sayQuestionOnceActive();
+}
+
 void ExerciseScreen::changeEvent(QEvent *event)
 {
     Screen::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_sayQuestionWhenActive) {
-        m_sayQuestionWhenActive = false;
-        QTimer::singleShot(0, this, [this] { say(spokenQuestion()); });
-    }
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        sayQuestionOnceActive();
 }
 
+void ExerciseScreen::sayQuestionOnceActive()
+{
+    if (!m_sayQuestionWhenActive)
+        return;
+    m_sayQuestionWhenActive = false;
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            say(spokenQuestion());
+    });
+}
+
+void ExerciseScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == kScoreKey && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (!event->isAutoRepeat())
+            say(spokenScore());
+        return;
+    }
+    Screen::keyPressEvent(event);
+}
+
+// A pause that ends while the screen is hidden draws the next question
+// there without a word: it is said when the screen shows again.
 void ExerciseScreen::timer1Timer()
 {
     m_score->hideFeedback();
     resetAnswer();
     setKeyPreview(true);
     showQuestion();
-    const QString question = spokenQuestion();
-    describeAnswers(question);
     m_score->countQuestion();
     m_score->stopPause();
-    say(question);
+    if (isVisible() && !m_sayQuestionWhenActive)
+        say(spokenQuestion());
 }
 
 QString ExerciseScreen::spokenQuestion() const
@@ -114,18 +151,18 @@ QString ExerciseScreen::spokenQuestion() const
         if (const Label *line = label(name); line && !line->text().isEmpty())
             lines << readApart(line->text());
     }
-    return lines.join(QLatin1Char(' '));
+    QString question = lines.join(QLatin1Char(' '));
+    for (const QString &offered : offeredAnswers())
+        question += QLatin1Char('\n') + offered;
+    return question;
 }
 
-// The controls that answer carry the question as their description, which a
-// screen reader reads with the control that takes the focus.
-void ExerciseScreen::describeAnswers(const QString &question)
+QString ExerciseScreen::spokenScore() const
 {
-    const QString home = QString::fromLatin1(m_homeLabel);
-    for (QWidget *control : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        if (control->focusPolicy() != Qt::NoFocus && control->objectName() != home)
-            control->setAccessibleDescription(question);
-    }
+    QStringList lines;
+    for (const char *name : {"Label4", "Label5", "Label6", "Label9"})
+        lines << label(name)->text();
+    return lines.join(QLatin1Char('\n'));
 }
 
 Question ExerciseScreen::drawQuestion()
@@ -188,6 +225,8 @@ void ExerciseScreen::answer(bool right)
 
 void ExerciseScreen::say(const QString &text)
 {
+    if (!isVisible())
+        return;
     announce(*this, text);
     emit announced(text);
 }

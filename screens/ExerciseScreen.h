@@ -16,7 +16,8 @@ class RandomSource;
 
 // What every exercise screen shares: its question, its score board with the
 // feedback line, the counters and the grade word, the answer pause on
-// Timer1, the home label and Esc.
+// Timer1, the home label and Esc, the control that takes the answer and
+// what the screen says to the pupil's screen reader.
 class ExerciseScreen : public Screen
 {
     Q_OBJECT
@@ -24,8 +25,11 @@ class ExerciseScreen : public Screen
 public:
     static constexpr int kPauseMilliseconds = 2500;
 
+    // F2 says the counters and the grade.
+    static constexpr Qt::Key kScoreKey = Qt::Key_F2;
+
     ExerciseScreen(const WindowDesign &design, std::span<const Control> controls, const char *homeLabel,
-                   RandomSource &random, double scale);
+                   const char *answerControl, RandomSource &random, double scale);
     ~ExerciseScreen() override;
 
     void load() override;
@@ -39,9 +43,11 @@ public:
 
 signals:
     void homeRequested();
-    // A line was said to the pupil's screen reader: the question when the
-    // screen first becomes the active window, the verdict with the grade
-    // after each answer, the next question after the pause.
+    // A line was said to the pupil's screen reader, by the screen that
+    // shows, never by a hidden one: the question each time the screen is
+    // shown, once it is the active window; the verdict with the grade after
+    // each answer; the next question after the pause; the counters and the
+    // grade on F2.
     void announced(const QString &text);
 
 protected:
@@ -55,14 +61,20 @@ protected:
     static std::optional<DecimalNumber> readNumber(const QString &text);
     RandomSource &random() { return m_random; }
 
+    // What the answer controls offer, in reading order, where they show
+    // numbers of their own: said with the question.
+    virtual QStringList offeredAnswers() const { return {}; }
+
     void layOutTopRow();
-    void describeAnswers(const QString &question);
-    // The question as the screen reader says it.
+    // The question as the screen reader says it, with what is offered.
     QString spokenQuestion() const;
+    // The counters and the grade, in reading order.
+    QString spokenScore() const;
     void say(const QString &text);
 
+    void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
-
+    void keyPressEvent(QKeyEvent *event) override;
 
     // Hands a judged answer to the score board and starts the pause.
     void answer(bool right);
@@ -73,7 +85,10 @@ private:
     class LabelText;
     class TimerPause;
 
+    void sayQuestionOnceActive();
+
     const char *m_homeLabel;
+    const char *m_answerControl;
     RandomSource &m_random;
     QTimer m_timer1{this};
     std::unique_ptr<LabelText> m_feedback, m_rightCounter, m_wrongCounter, m_questionCounter, m_grade;

@@ -59,6 +59,27 @@ private:
     }
 };
 
+// The digits of the Arabic keyboards, Arabic-Indic (U+0660 to U+0669) and
+// Eastern Arabic-Indic (U+06F0 to U+06F9), and the Arabic decimal separator
+// (U+066B) are the digits and the point of the answer as well: an Arabic
+// on-screen keyboard types them, and its pupil's right answer is right.
+char16_t answerCharacter(char16_t c)
+{
+    if (c >= 0x0660 && c <= 0x0669)
+        return char16_t(u'0' + (c - 0x0660));
+    if (c >= 0x06F0 && c <= 0x06F9)
+        return char16_t(u'0' + (c - 0x06F0));
+    if (c == 0x066B)
+        return u'.';
+    return c;
+}
+
+bool isAnswerCharacter(int character)
+{
+    const auto c = answerCharacter(static_cast<char16_t>(character));
+    return character > 0 && character <= 0xFFFF && ((c >= u'0' && c <= u'9') || c == u'.');
+}
+
 } // namespace
 
 const WindowDesign &Form2::windowDesign()
@@ -72,13 +93,12 @@ std::span<const Control> Form2::controls()
 }
 
 Form2::Form2(RandomSource &random, double scale)
-    : ExerciseScreen(kWindow, kControls, "Label7", random, scale)
+    : ExerciseScreen(kWindow, kControls, "Label7", "Text1", random, scale)
     , m_text1(findChild<QLineEdit *>(QStringLiteral("Text1")))
 {
     setObjectName(QStringLiteral("Form2"));
     m_text1->setAccessibleName(QString::fromUtf8("ناتج الضرب"));
     m_text1->setValidator(new OneLine(m_text1));
-    m_text1->setFocus();
 }
 
 void Form2::showQuestion()
@@ -100,13 +120,20 @@ void Form2::keyPress(int character)
     // Enter answers from the box; on the home label it takes the pupil home.
     if (character == 13 && (!focusWidget() || focusWidget() == m_text1))
         judge();
+    // Whatever the pupil types goes into the box: a digit or a point typed
+    // while the home label has the keyboard takes it back to the box, which
+    // then gets the key.
+    if (isAnswerCharacter(character) && focusWidget() != m_text1)
+        m_text1->setFocus(Qt::OtherFocusReason);
     ExerciseScreen::keyPress(character);
 }
 
 void Form2::judge()
 {
     // Reading stops where the number ends, so the text is read in place.
-    const QString text = m_text1->text();
+    QString text = m_text1->text();
+    for (QChar &c : text)
+        c = QChar(answerCharacter(c.unicode()));
     const auto typed = readNumber(text);
     answer(typed == m_question->product());
 }

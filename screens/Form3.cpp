@@ -38,7 +38,7 @@ std::span<const Control> Form3::controls()
 }
 
 Form3::Form3(RandomSource &random, double scale)
-    : ExerciseScreen(kWindow, kControls, "Label11", random, scale)
+    : ExerciseScreen(kWindow, kControls, "Label11", "Label7", random, scale)
 {
     setObjectName(QStringLiteral("Form3"));
     connect(clickableLabel("Label7"), &ClickableLabel::clicked, this, [this] { judge('t'); });

@@ -62,7 +62,7 @@ std::span<const Control> Form4::controls()
 }
 
 Form4::Form4(RandomSource &random, double scale)
-    : ExerciseScreen(kWindow, kControls, "Label7", random, scale)
+    : ExerciseScreen(kWindow, kControls, "Label7", "Command1", random, scale)
     , m_commands{findChild<QPushButton *>(QStringLiteral("Command1")),
                  findChild<QPushButton *>(QStringLiteral("Command2")),
                  findChild<QPushButton *>(QStringLiteral("Command3"))}
@@ -70,7 +70,6 @@ Form4::Form4(RandomSource &random, double scale)
     setObjectName(QStringLiteral("Form4"));
     for (QPushButton *button : m_commands)
         connect(button, &QPushButton::clicked, this, [this, button] { judge(button); });
-    m_commands[0]->setFocus();
 }
 
 std::array<DecimalNumber, 3> Form4::offeredValues(const Question &question)
@@ -90,8 +89,20 @@ void Form4::showQuestion()
     label("Label2")->setCaption(QString::fromStdString(m_question->questionText()));
 }
 
+QStringList Form4::offeredAnswers() const
+{
+    QStringList offered;
+    for (const QPushButton *button : m_commands)
+        offered << button->text();
+    return offered;
+}
+
 void Form4::judge(const QPushButton *pressed)
 {
+    // A hidden screen's buttons take no press, not even an assistive
+    // technology's.
+    if (!isVisible())
+        return;
     const QString caption = pressed->text();
     const auto value = readNumber(caption);
     answer(value == m_question->product());

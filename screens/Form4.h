@@ -28,6 +28,7 @@ public:
 
 protected:
     void showQuestion() override;
+    QStringList offeredAnswers() const override;
 
 private:
     void judge(const QPushButton *pressed);

@@ -2,6 +2,8 @@
 
 #include "screens/Label.h"
 
+#include <utility>
+
 namespace kelumo {
 
 namespace {
@@ -37,9 +39,21 @@ Form5::Form5(double scale)
     : Screen(kWindow, kControls, scale)
 {
     setObjectName(QStringLiteral("Form5"));
-    connect(clickableLabel("Label2"), &ClickableLabel::clicked, this, &Form5::decimalPointChosen);
-    connect(clickableLabel("Label3"), &ClickableLabel::clicked, this, &Form5::productChoiceChosen);
-    connect(clickableLabel("Label4"), &ClickableLabel::clicked, this, &Form5::trueOrFalseChosen);
+    // The keyboard stays on the entry chosen, however it was chosen: back
+    // from its exercise, the pupil finds it there.
+    const std::pair<const char *, void (Form5::*)()> entries[] = {
+        {"Label2", &Form5::decimalPointChosen},
+        {"Label3", &Form5::productChoiceChosen},
+        {"Label4", &Form5::trueOrFalseChosen},
+    };
+    for (const auto &[name, method] : entries) {
+        ClickableLabel *entry = clickableLabel(name);
+        const auto chosen = method;
+        connect(entry, &ClickableLabel::clicked, this, [this, entry, chosen] {
+            entry->setFocus(Qt::OtherFocusReason);
+            emit(this->*chosen)();
+        });
+    }
     connect(clickableLabel("Label7"), &ClickableLabel::clicked, this, &Form5::closeRequested);
 }
 

@@ -1,6 +1,7 @@
 #include "screens/Screen.h"
 
 #include "screens/DesignFont.h"
+#include "screens/FocusRing.h"
 #include "screens/Label.h"
 #include "screens/Shape.h"
 #include "screens/platform/Platform.h"
@@ -14,6 +15,7 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QProxyStyle>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleFactory>
@@ -28,16 +30,37 @@ namespace kelumo {
 namespace {
 
 constexpr int kOvalBorderPixels = 6;
+// The focus ring of a text box or a button, in twips: clear of the
+// control by 2 pixels and 3 wide at the design's size, never less than 2.
+constexpr int kFocusRingGap = 30;
+constexpr int kFocusRingWidth = 45;
 
 // Buttons are drawn flat in their own background colour with a raised
-// edge, which the classic style does and the shaded ones do not.
+// edge, which the classic style does and the shaded ones do not. The
+// classic style's dotted focus rectangle is left out: the screen marks the
+// focus itself, and only while the keyboard is in use.
+class ButtonStyle final : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if (element != PE_FrameFocusRect)
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
 QStyle *buttonStyle()
 {
-    static QPointer<QStyle> style = [] {
+    static QPointer<QStyle> style = []() -> QStyle * {
         QStyle *classic = QStyleFactory::create(QStringLiteral("Windows"));
-        if (classic)
-            classic->setParent(qApp);
-        return classic;
+        if (!classic)
+            return nullptr;
+        auto *buttons = new ButtonStyle(classic);
+        buttons->setParent(qApp);
+        return buttons;
     }();
     return style;
 }
@@ -131,8 +154,10 @@ Screen::Screen(const WindowDesign &design, std::span<const Control> controls, do
             widget->setProperty("readingOrder", order);
         ++order;
     }
+    m_focusRing = new FocusRing(this);
     orderFocus();
     setScale(m_scale);
+    connect(qApp, &QApplication::focusChanged, this, &Screen::placeFocusRing);
     // Followed to every native window Qt makes for the screen.
     Platform::watchForLoss(*this, [this] { emit windowLost(); });
 }
@@ -163,6 +188,7 @@ void Screen::setScale(double scale)
         case Kind::Panel: break;
         }
     }
+    placeFocusRing();
     update();
 }
 
@@ -194,7 +220,7 @@ void Screen::followDesktop(QScreen *desktop)
     });
 }
 
-void Screen::present()
+void Screen::present(const Screen *from)
 {
     if (!m_window) {
         // Placed before its native window is made, which is then made where
@@ -220,8 +246,11 @@ void Screen::present()
     const QScreen *desktop = m_window->screen();
     if (desktop && desktop->availableGeometry() != m_placedOn)
         placeOnDesktop();
+    // Showing a window unmarks its focus: the mark is set once it shows.
+    const bool keyboardInUse = from && from != this && from->testAttribute(Qt::WA_KeyboardFocusChange);
     Platform::keepOutOfTaskbar(*this);
     show();
+    showFocus(keyboardInUse);
     // A window just made is above every other already; raised, it would be
     // moved and measured again through the window system before its first frame.
     if (!madeNow)
@@ -301,6 +330,29 @@ void Screen::showFocus(bool shown)
     setAttribute(Qt::WA_KeyboardFocusChange, shown);
     if (QWidget *focused = focusWidget())
         focused->update();
+    placeFocusRing();
+}
+
+// The focused text box or button has the ring while the focus shows; the
+// labels show it in their colours swapped.
+void Screen::placeFocusRing()
+{
+    const QWidget *focused = focusWidget();
+    const Control *marked = nullptr;
+    if (focused && testAttribute(Qt::WA_KeyboardFocusChange) && !focused->isHidden()) {
+        for (const Control &control : m_controls) {
+            if ((control.kind == Kind::TextBox || control.kind == Kind::Button)
+                && focused->objectName() == QLatin1String(control.name))
+                marked = &control;
+        }
+    }
+    if (!marked) {
+        m_focusRing->surround(nullptr, {}, 0, 0);
+        return;
+    }
+    const int gap = std::max(2, px(kFocusRingGap));
+    const int width = std::max(2, px(kFocusRingWidth));
+    m_focusRing->surround(focused, QColor::fromRgb(marked->colour), gap, width);
 }
 
 bool Screen::eventFilter(QObject *watched, QEvent *event)

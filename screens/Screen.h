@@ -18,6 +18,7 @@ namespace kelumo {
 
 class Label;
 class ClickableLabel;
+class FocusRing;
 class Shape;
 
 // One of the program's fixed-size, borderless windows, built from its
@@ -50,8 +51,10 @@ public:
     // Runs before the screen is first shown; only exercises have one.
     virtual void load() {}
 
-    // Shows the window and makes it the active window.
-    void present();
+    // Shows the window and makes it the active window. Coming from another
+    // screen, it shows its focus at once if the pupil was using the
+    // keyboard there, and does not if the mouse or a touch was last.
+    void present(const Screen *from = nullptr);
 
     // Hides a screen that will not be shown again: it stays open, and its
     // native window and drawing surface go back to the window system.
@@ -80,6 +83,7 @@ protected:
 private:
     void orderFocus();
     void showFocus(bool shown);
+    void placeFocusRing();
     // Centres the screen on the desktop it is on and, where it was made to
     // fit and no longer does, sets it to the scale that fits.
     void placeOnDesktop();
@@ -95,6 +99,7 @@ private:
     double m_scale;
     InputRules m_input{*this};
     QPointer<QWindow> m_window;
+    FocusRing *m_focusRing;
 };
 
 } // namespace kelumo

@@ -146,9 +146,13 @@ TEST_F(ScreenReader, ReadsTheStatementsNumbersApartFromItsWords)
     EXPECT_EQ(QString(read).remove(QLatin1Char(' ')), QString(shown).remove(QLatin1Char(' ')));
 }
 
-// The controls that answer are described by the question as it is read,
-// anew with each question; the home label is not described.
-TEST_F(ScreenReader, AnswersAreDescribedByTheQuestion)
+// The question is said by the screen that shows it, once each time the
+// screen is shown, and by nothing else: no control carries it as its
+// description, which a screen reader would read with the control again.
+// A pause that ends on a hidden screen draws the next question without a
+// word; it is said when the screen shows again. The product choice says
+// its three products with each question.
+TEST_F(ScreenReader, EachShowingSaysTheQuestionOnceAndAHiddenScreenNothing)
 {
     const auto question = [&](ScreenId on) {
         return of(label(on, "Label1"))->text(QAccessible::Name) + QLatin1Char(' ')
@@ -156,27 +160,109 @@ TEST_F(ScreenReader, AnswersAreDescribedByTheQuestion)
     };
     openFromMenu(ScreenId::Form2, numbersFor(1, 23, 45));
     auto *typed = screens.form<Form2>(ScreenId::Form2);
-    const QString first = question(ScreenId::Form2);
-    EXPECT_TRUE(first.contains(QStringLiteral("23×45"))) << first.toStdString();
-    EXPECT_EQ(of(typed->text1())->text(QAccessible::Description), first);
-    EXPECT_TRUE(of(clickable(ScreenId::Form2, "Label7"))->text(QAccessible::Description).isEmpty());
+    QSignalSpy said(typed, &ExerciseScreen::announced);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return said.count() == 1; }, 2000)) << "the question is said as the screen opens";
+    EXPECT_EQ(said.at(0).at(0).toString(), question(ScreenId::Form2));
+    for (QWidget *control : typed->findChildren<QWidget *>()) {
+        EXPECT_TRUE(of(control)->text(QAccessible::Description).isEmpty()) << control->objectName().toStdString();
+    }
+    typed->text1()->setText(QStringLiteral("1"));
+    press(typed, Qt::Key_Return);
+    ASSERT_EQ(said.count(), 2) << "the verdict";
+    click(clickable(ScreenId::Form2, "Label7"));
+    const QString answered = question(ScreenId::Form2);
     random.push(numbersFor(1, 12, 34));
     typed->timer1Timer();
-    EXPECT_NE(question(ScreenId::Form2), first);
-    EXPECT_EQ(of(typed->text1())->text(QAccessible::Description), question(ScreenId::Form2));
+    ASSERT_NE(question(ScreenId::Form2), answered) << "the next question, drawn while hidden";
+    QTest::qWait(50);
+    EXPECT_EQ(said.count(), 2) << "a hidden screen said " << said.last().at(0).toString().toStdString();
+    click(clickable(ScreenId::Form5, "Label2"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return said.count() == 3; }, 2000)) << "the question is said on the return";
+    EXPECT_EQ(said.at(2).at(0).toString(), question(ScreenId::Form2));
+    QTest::qWait(50);
+    EXPECT_EQ(said.count(), 3) << "said once on the return";
     click(clickable(ScreenId::Form2, "Label7"));
 
     openFromMenu(ScreenId::Form4, numbersFor(1, 23, 45));
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(of(screens.form<Form4>(ScreenId::Form4)->command(i))->text(QAccessible::Description),
-                  question(ScreenId::Form4));
-    click(clickable(ScreenId::Form4, "Label7"));
+    auto *choice = screens.form<Form4>(ScreenId::Form4);
+    QSignalSpy choiceSaid(choice, &ExerciseScreen::announced);
+    const auto withProducts = [&] {
+        return question(ScreenId::Form4) + QLatin1Char('\n') + choice->command(0)->text() + QLatin1Char('\n')
+            + choice->command(1)->text() + QLatin1Char('\n') + choice->command(2)->text();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return choiceSaid.count() == 1; }, 2000));
+    EXPECT_EQ(choiceSaid.at(0).at(0).toString(), withProducts());
+    EXPECT_TRUE(withProducts().contains(QStringLiteral("103.5")));
+    random.push(numbersFor(1, 12, 34));
+    choice->timer1Timer();
+    ASSERT_EQ(choiceSaid.count(), 2) << "the next question after the pause";
+    EXPECT_EQ(choiceSaid.at(1).at(0).toString(), withProducts()) << "with the three new products";
+    EXPECT_TRUE(withProducts().contains(QStringLiteral("12×34")));
+}
 
+// F2 says the counters and the grade, in the order a right-to-left screen
+// reads them, on each exercise; held, it says them once.
+TEST_F(ScreenReader, HearsTheScoreOnRequest)
+{
+    const struct
+    {
+        ScreenId exercise;
+        std::vector<double> numbers;
+    } cases[] = {
+        {ScreenId::Form2, numbersFor(1, 23, 45)},
+        {ScreenId::Form4, numbersFor(1, 23, 45)},
+        {ScreenId::Form3, [] { auto n = numbersFor(1, 23, 45); n.push_back(0.5); return n; }()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.exercise));
+        openFromMenu(c.exercise, c.numbers);
+        auto *exercise = screens.form<ExerciseScreen>(c.exercise);
+        QSignalSpy said(exercise, &ExerciseScreen::announced);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return said.count() == 1; }, 2000));
+        QTest::keyClick(exercise->windowHandle(), Qt::Key_F2);
+        QKeyEvent held(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier, QString(), true);
+        QCoreApplication::sendEvent(exercise->windowHandle(), &held);
+        ASSERT_EQ(said.count(), 2);
+        QStringList score;
+        for (const char *name : {"Label4", "Label5", "Label6", "Label9"})
+            score << label(c.exercise, name)->text();
+        EXPECT_EQ(said.at(1).at(0).toString(), score.join(QLatin1Char('\n')));
+        EXPECT_TRUE(score.at(2).contains(QLatin1Char('1'))) << "the question counter";
+        click(clickable(c.exercise, homeLabelOf(c.exercise)));
+    }
+}
+
+// A hidden screen's labels and buttons take no press, also not an
+// assistive technology's, which may still hold them.
+TEST_F(ScreenReader, HiddenScreensTakeNoPress)
+{
+    const auto pressAction = [&](QWidget *control) {
+        QAccessibleInterface *reader = of(control);
+        ASSERT_NE(reader->actionInterface(), nullptr);
+        reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    };
+    openFromMenu(ScreenId::Form4, numbersFor(1, 23, 45));
+    auto *choice = screens.form<Form4>(ScreenId::Form4);
+    click(clickable(ScreenId::Form4, "Label7"));
     random.push({0.5});
     openFromMenu(ScreenId::Form3, numbersFor(1, 23, 45));
-    EXPECT_FALSE(question(ScreenId::Form3).contains(QRegularExpression(QStringLiteral("\\d\\p{L}|\\p{L}\\d"))));
-    for (const char *choice : {"Label7", "Label8"})
-        EXPECT_EQ(of(clickable(ScreenId::Form3, choice))->text(QAccessible::Description), question(ScreenId::Form3));
+    auto *trueOrFalse = screens.form<Form3>(ScreenId::Form3);
+    ASSERT_TRUE(trueOrFalse->isVisible());
+    for (int i = 0; i < 3; ++i)
+        pressAction(choice->command(i));
+    pressAction(clickable(ScreenId::Form4, "Label7"));
+    for (const char *entry : {"Label2", "Label3", "Label7"})
+        pressAction(clickable(ScreenId::Form5, entry));
+    // A button pressed so is down for a moment, then clicked, as by a hand.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return !choice->command(0)->isDown() && !choice->command(1)->isDown() && !choice->command(2)->isDown();
+    }, 2000));
+    settle();
+    EXPECT_EQ(choice->scoreBoard().rightAnswers() + choice->scoreBoard().wrongAnswers(), 0u);
+    EXPECT_EQ(screen(ScreenId::Form2), nullptr) << "the hidden menu opened an exercise";
+    EXPECT_TRUE(trueOrFalse->isVisible());
+    EXPECT_FALSE(choice->isVisible());
+    EXPECT_EQ(finished.count(), 0) << "the hidden menu's exit ended the drill";
 }
 
 TEST_F(ScreenReader, PressesClickableLabelsWithoutTheMouse)

@@ -2,6 +2,7 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QMimeData>
+#include <QtCore/QRegularExpression>
 #include <QtGui/QClipboard>
 #include <QtGui/QDropEvent>
 #include <QtWidgets/QLineEdit>
@@ -236,8 +237,8 @@ TEST_F(DecimalPoint, BadInputIsJudgedWrongWithTheProductNamed)
         {"a megabyte of bidi overrides", junk},
         {"control characters", QStringLiteral("\x01\x02\x1b\x7f1.035")},
         {"bidi marks first", qs("\u200f1.035")},
-        {"Arabic-Indic digits", qs("١٫٠٣٥")},
-        {"Arabic decimal separator", qs("1٫035")},
+        {"Arabic-Indic digits of another number", qs("١٫٠٣")},
+        {"an Arabic comma", qs("1،035")},
         {"a comma", QStringLiteral("1,035")},
         {"emoji", qs("😀1.035")},
         {"25 digits", QString(25, QLatin1Char('1'))},
@@ -265,6 +266,35 @@ TEST_F(DecimalPoint, BadInputIsJudgedWrongWithTheProductNamed)
     EXPECT_EQ(text("Label3"), kRight);
 }
 
+// An Arabic keyboard types the digits and the point of its own script, an
+// on-screen one on a tablet too: they are the digits and the point they
+// stand for, typed, pasted or mixed with the others, and the box shows
+// them as typed.
+TEST_F(DecimalPoint, ArabicKeyboardsDigitsAreDigits)
+{
+    form.timer1().setInterval(24 * 3600 * 1000);
+    const char *answers[] = {"١٫٠٣٥", "۱٫۰۳۵", "1٫035", "١.٠٣٥٠", "۱.035", "٠١٫٠٣٥"};
+    std::uint32_t right = 0;
+    for (const char *answer : answers) {
+        SCOPED_TRACE(answer);
+        form.text1()->clear();
+        type(&form, qs(answer));
+        EXPECT_EQ(form.text1()->text(), qs(answer));
+        press(&form, Qt::Key_Return);
+        EXPECT_EQ(text("Label3"), kRight) << "typed";
+        QGuiApplication::clipboard()->setText(qs(answer));
+        form.text1()->clear();
+        QTest::keyClick(form.windowHandle(), Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(form.text1()->text(), qs(answer));
+        press(&form, Qt::Key_Return);
+        EXPECT_EQ(text("Label3"), kRight) << "pasted";
+        right += 2;
+        EXPECT_EQ(form.scoreBoard().rightAnswers(), right);
+    }
+    enter(qs("١٫٠٣"));
+    EXPECT_EQ(text("Label3"), kWrongFor1035) << "another number is still wrong";
+}
+
 // A text dragged onto the answer box comes in as the same text pasted
 // does: on one line, and judged as such.
 TEST_F(DecimalPoint, DroppedTextIsPastedText)
@@ -280,6 +310,7 @@ TEST_F(DecimalPoint, DroppedTextIsPastedText)
         {"a Unicode line separator", qs("1.0\u202835")},
         {"a paragraph separator", qs("1.0\u202935")},
         {"one line", QStringLiteral("1.035")},
+        {"Arabic-Indic digits on two lines", qs("١٫٠\n٣٥")},
     };
     form.timer1().setInterval(24 * 3600 * 1000);
     QLineEdit *box = form.text1();
@@ -299,7 +330,7 @@ TEST_F(DecimalPoint, DroppedTextIsPastedText)
         QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(box, &drop);
         EXPECT_EQ(box->text(), pasted);
-        EXPECT_EQ(box->text(), QStringLiteral("1.035"));
+        EXPECT_EQ(box->text(), QString(c.text).remove(QRegularExpression(QStringLiteral("[\\n\\r\u2028\u2029]"))));
 
         const unsigned right = form.scoreBoard().rightAnswers();
         press(&form, Qt::Key_Return);

@@ -1,8 +1,13 @@
 #include "ScreenTesting.h"
 
 #include <QtGui/QImage>
+#include <QtCore/QScopeGuard>
+#include <QtGui/QPalette>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+
+#include <algorithm>
+#include <cmath>
 
 // The whole drill by keyboard alone: Tab and the arrows move among a
 // screen's controls in the order a right-to-left screen is read, Enter and
@@ -236,6 +241,66 @@ TEST_F(Keyboard, EnterOnTheTypedAnswersHomeLabelGoesHomeWithoutAnswering)
     EXPECT_EQ(answers(typed), 1);
 }
 
+// Showing an exercise, from the menu by a key or a click, puts the keyboard
+// on the control that takes the answer, also when the pupil left by the
+// home label; back at the menu it is on the entry just left.
+TEST_F(Keyboard, TheKeyboardIsWhereTheAnswerGoes)
+{
+    const struct
+    {
+        ScreenId exercise;
+        const char *answer;
+    } cases[] = {
+        {ScreenId::Form2, "Text1"},
+        {ScreenId::Form4, "Command1"},
+        {ScreenId::Form3, "Label7"},
+    };
+    toMenu();
+    Screen *menu = screen(ScreenId::Form5);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        script(c.exercise);
+        click(clickable(ScreenId::Form5, menuEntryFor(c.exercise)));
+        Screen *exercise = screen(c.exercise);
+        ASSERT_TRUE(exercise->isVisible());
+        EXPECT_EQ(focused(exercise), QLatin1String(c.answer)) << "opened by a click";
+        clickable(c.exercise, homeLabelOf(c.exercise))->setFocus(Qt::TabFocusReason);
+        press(exercise, Qt::Key_Return);
+        ASSERT_TRUE(menu->isVisible());
+        EXPECT_EQ(focused(menu), QLatin1String(menuEntryFor(c.exercise))) << "the menu, back from the exercise";
+        press(menu, Qt::Key_Return);
+        ASSERT_TRUE(exercise->isVisible());
+        EXPECT_EQ(focused(exercise), QLatin1String(c.answer)) << "shown again by a key, after home had the keyboard";
+        click(clickable(c.exercise, homeLabelOf(c.exercise)));
+        EXPECT_EQ(focused(menu), QLatin1String(menuEntryFor(c.exercise))) << "the menu, back by a click";
+    }
+}
+
+// Whatever the pupil types on the typed answer goes into the box: a digit
+// or a point while the home label has the keyboard, and Up and Down in
+// the box leave the keyboard there.
+TEST_F(Keyboard, TypingGoesIntoTheAnswerBox)
+{
+    open(ScreenId::Form2);
+    auto *typed = screens.form<Form2>(ScreenId::Form2);
+    type(typed, "1");
+    for (Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Down}) {
+        press(typed, key);
+        EXPECT_EQ(focused(typed), QStringLiteral("Text1")) << "after an arrow";
+    }
+    press(typed, Qt::Key_Tab);
+    ASSERT_EQ(focused(typed), QStringLiteral("Label7"));
+    type(typed, ".");
+    EXPECT_EQ(focused(typed), QStringLiteral("Text1"));
+    press(typed, Qt::Key_Tab);
+    type(typed, qs("٠٣"));
+    EXPECT_EQ(focused(typed), QStringLiteral("Text1"));
+    EXPECT_EQ(typed->text1()->text(), qs("1.٠٣")) << "every key typed reached the box, once";
+    press(typed, Qt::Key_Tab);
+    type(typed, "x");
+    EXPECT_EQ(focused(typed), QStringLiteral("Label7")) << "a letter is no answer: the keyboard stays";
+}
+
 // The focused label shows in its colours swapped from a key on, and as the
 // design draws it again from the next click: a pupil with the mouse sees
 // the screens as they were.
@@ -259,6 +324,84 @@ TEST_F(Keyboard, FocusShowsAfterAKeyNotAfterAClick)
     QTest::mouseClick(trueOrFalse->windowHandle(), Qt::LeftButton, {}, QPoint(4, 4));
     EXPECT_EQ(focused(trueOrFalse), QStringLiteral("Label8")) << "a click beside the controls keeps the focus";
     EXPECT_EQ(trueOrFalse->grab().toImage(), clicked) << "after the click, the screen as the mouse sees it";
+}
+
+// WCAG's contrast ratio of two colours.
+double contrast(QColor a, QColor b)
+{
+    const auto luminance = [](QColor c) {
+        const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double x = luminance(a) + 0.05, y = luminance(b) + 0.05;
+    return std::max(x, y) / std::min(x, y);
+}
+
+// A button or the answer box that a key reached has a ring around it, in
+// its own colour, at least 2 pixels wide and clear of it, 3:1 against the
+// window; after the mouse, nothing marks a button, not even the style's
+// dotted rectangle, and the screen looks as it did before the key.
+TEST_F(Keyboard, TheBoxAndTheButtonsShowAKeysFocusClearly)
+{
+    const struct
+    {
+        ScreenId exercise;
+        const char *control;
+        QRgb colour;
+        // The box shows its cursor and its frame where it has the keyboard,
+        // to the mouse as well, as every text box does.
+        bool markedForTheMouse;
+    } cases[] = {
+        {ScreenId::Form4, "Command1", 0xFFE0C0, false},
+        {ScreenId::Form2, "Text1", 0xFF0000, true},
+    };
+    // The box's cursor shows all the time, not in the phases of its blink.
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    const auto restore = qScopeGuard([&] { QApplication::setCursorFlashTime(flashTime); });
+    toMenu();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.control);
+        open(c.exercise);
+        Screen *exercise = screen(c.exercise);
+        QWidget *control = exercise->findChild<QWidget *>(QLatin1String(c.control));
+        ASSERT_EQ(exercise->focusWidget(), control);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(exercise));
+        const QImage byMouse = exercise->grab().toImage();
+        if (!c.markedForTheMouse) {
+            control->clearFocus();
+            EXPECT_EQ(exercise->grab().toImage(), byMouse) << "a click's focus shows";
+        }
+        click(clickable(c.exercise, homeLabelOf(c.exercise)));
+
+        Screen *menu = screen(ScreenId::Form5);
+        clickable(ScreenId::Form5, menuEntryFor(c.exercise))->setFocus(Qt::TabFocusReason);
+        press(menu, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(exercise));
+        ASSERT_EQ(exercise->focusWidget(), control);
+        const QImage byKey = exercise->grab().toImage();
+        const QColor window = exercise->palette().color(QPalette::Window);
+        const QRect edge = control->geometry();
+        // Left of the control, at its middle: the gap, then the ring, then the window.
+        const int y = edge.center().y();
+        int x = edge.left() - 1;
+        int gap = 0, ring = 0;
+        for (; x >= 0 && QColor(byKey.pixel(x, y)) == window; --x)
+            ++gap;
+        for (; x >= 0 && byKey.pixel(x, y) == (0xFF000000 | c.colour); --x)
+            ++ring;
+        EXPECT_GE(gap, 1) << "the ring touches the control";
+        EXPECT_GE(ring, 2) << "the ring is " << ring << " pixels wide";
+        EXPECT_GE(contrast(QColor::fromRgb(c.colour), window), 3.0);
+        for (const QPoint corner : {edge.topLeft(), edge.topRight(), edge.bottomLeft(), edge.bottomRight()}) {
+            const QPoint out = corner + QPoint(corner.x() == edge.left() ? -(gap + 1) : gap + 1,
+                                               corner.y() == edge.top() ? -(gap + 1) : gap + 1);
+            EXPECT_EQ(byKey.pixel(out), 0xFF000000 | c.colour) << "the ring is whole around the control";
+        }
+        QTest::mouseClick(exercise->windowHandle(), Qt::LeftButton, {}, QPoint(4, 4));
+        EXPECT_EQ(exercise->grab().toImage(), byMouse) << "after a click, the screen as the mouse sees it";
+        click(clickable(c.exercise, homeLabelOf(c.exercise)));
+    }
 }
 
 } // namespace

@@ -50,6 +50,18 @@ inline void type(QWidget *screen, const char *ascii)
         QTest::keyClick(screen->windowHandle(), *c);
 }
 
+// Characters that no key of a Latin keyboard types, as an Arabic keyboard
+// types them: a key each, which carries its character.
+inline void type(QWidget *screen, const QString &text)
+{
+    for (QChar c : text) {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent key(type, int(c.unicode()), Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(screen->windowHandle(), &key);
+        }
+    }
+}
+
 // Where a widget's centre is on the desktop.
 inline QPoint centreOf(const QWidget *widget)
 {

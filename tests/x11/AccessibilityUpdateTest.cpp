@@ -65,9 +65,9 @@ protected:
     }
 };
 
-// The next question renames the product-choice buttons and describes them
-// anew: the focused button's renames are held back, its other events and
-// the other buttons' renames go on.
+// The next question renames the product-choice buttons: the focused
+// button's renames are held back, its other events and the other buttons'
+// renames go on.
 TEST_F(ToTheBridge, HoldsBackTheRenamesOfTheFocusedControl)
 {
     openFromMenu(ScreenId::Form4, numbersFor(1, 23, 45));
@@ -83,7 +83,7 @@ TEST_F(ToTheBridge, HoldsBackTheRenamesOfTheFocusedControl)
         if (i == 0)
             EXPECT_EQ(renames(button), 0) << "the focused button's renames reached the bridge";
         else
-            EXPECT_GT(count(button, QAccessible::DescriptionChanged), 0) << "a button without the focus was described anew unheard";
+            EXPECT_GT(count(button, QAccessible::NameChanged), 0) << "a button without the focus was renamed unheard";
     }
     // The focus moves on: the button's focus event goes on.
     events.clear();

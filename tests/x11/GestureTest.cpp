@@ -875,6 +875,82 @@ TEST_F(OnX11, KeyboardAloneWalksTheDrill)
     EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, patience())) << "Enter on the exit did not end it";
 }
 
+// The keyboard is where the answer goes, through the X server's keys: each
+// exercise opens with it on its answer control, marked at once when a key
+// opened it; Up and Down leave it in the answer box, and a digit typed on
+// the home label goes into the box; back at the menu it is on the entry
+// just left, marked.
+TEST_F(OnX11, KeyboardFindsItsPlaceOnEachScreen)
+{
+    FakeInput input;
+    ASSERT_TRUE(input.usable()) << "the X server has no XTest";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(*menu()); }, patience())) << "the menu never had the keyboard";
+    const auto key = [&](xcb_keysym_t symbol) {
+        const xcb_keycode_t code = input.keycodeOf(symbol);
+        input.keyDown(code).keyUp(code);
+        return code != 0 && input.done();
+    };
+    const auto focusedName = [](const Screen *on) {
+        return on->focusWidget() ? on->focusWidget()->objectName() : QString();
+    };
+    // The screen as the X server shows it, and whether the control named
+    // shows the focus there: a label in its colours swapped, a button or
+    // the box in the ring around it.
+    const auto marked = [&](Screen *on, const char *name) {
+        EXPECT_TRUE(testing::settled()) << "the X server never answered";
+        const QImage shown = on->screen()->grabWindow(on->winId()).toImage();
+        const QWidget *control = on->findChild<QWidget *>(QLatin1String(name));
+        if (!control)
+            return false;
+        if (qobject_cast<const ClickableLabel *>(control)) {
+            const QPoint corner = control->geometry().topLeft() + QPoint(1, 1);
+            return QColor(shown.pixel(corner)) == control->palette().color(QPalette::WindowText);
+        }
+        const QPoint beside = control->geometry().topLeft() - QPoint(3, 3);
+        return QColor(shown.pixel(beside)) != on->palette().color(QPalette::Window);
+    };
+    constexpr xcb_keysym_t kReturn = 0xff0d, kTab = 0xff09, kUp = 0xff52, kDown = 0xff54;
+    const auto arrived = [&](ScreenId id) {
+        return QTest::qWaitFor([&] { return screen(id) && hasKeyboard(*screen(id)); }, patience());
+    };
+
+    ASSERT_TRUE(key(kReturn));
+    ASSERT_TRUE(arrived(ScreenId::Form2));
+    auto *typed = screens.form<Form2>(ScreenId::Form2);
+    EXPECT_EQ(focusedName(typed), QStringLiteral("Text1"));
+    EXPECT_TRUE(marked(typed, "Text1")) << "the box opened by Enter shows no focus";
+    ASSERT_TRUE(key('1'));
+    for (const xcb_keysym_t arrow : {kUp, kDown, kDown}) {
+        ASSERT_TRUE(key(arrow));
+        EXPECT_EQ(focusedName(typed), QStringLiteral("Text1")) << "an arrow took the keyboard out of the box";
+    }
+    ASSERT_TRUE(key(kTab));
+    ASSERT_EQ(focusedName(typed), QStringLiteral("Label7"));
+    ASSERT_TRUE(key('2'));
+    EXPECT_EQ(focusedName(typed), QStringLiteral("Text1"));
+    EXPECT_EQ(typed->text1()->text(), QStringLiteral("12")) << "the digit typed on the home label went nowhere";
+    ASSERT_TRUE(key(kTab) && key(kReturn));
+    ASSERT_TRUE(arrived(ScreenId::Form5));
+    EXPECT_EQ(focusedName(menu()), QStringLiteral("Label2"));
+    EXPECT_TRUE(marked(menu(), "Label2")) << "the entry just left shows no focus";
+
+    ASSERT_TRUE(key(kTab) && key(kReturn));
+    ASSERT_TRUE(arrived(ScreenId::Form4));
+    Screen *choice = screen(ScreenId::Form4);
+    EXPECT_EQ(focusedName(choice), QStringLiteral("Command1"));
+    EXPECT_TRUE(marked(choice, "Command1")) << "the first product opened by Enter shows no focus";
+    for (int tabs = 0; tabs < 3; ++tabs)
+        ASSERT_TRUE(key(kTab));
+    ASSERT_EQ(focusedName(choice), QStringLiteral("Label7"));
+    ASSERT_TRUE(key(kReturn));
+    ASSERT_TRUE(arrived(ScreenId::Form5));
+    EXPECT_EQ(focusedName(menu()), QStringLiteral("Label3")) << "back at the menu, not on the entry just left";
+    EXPECT_TRUE(marked(menu(), "Label3"));
+    ASSERT_TRUE(key(kReturn));
+    ASSERT_TRUE(arrived(ScreenId::Form4));
+    EXPECT_EQ(focusedName(choice), QStringLiteral("Command1")) << "back in the exercise, not on its answer";
+}
+
 // The focus shows on the screen as the X server has it after a key, and
 // not after a click: the menu looks as it first did once clicked beside
 // its entries.

@@ -40,9 +40,12 @@ void save(QWidget *screen, const char *name)
     }
 }
 
+// A click as the pupil's hand makes it, through the screen's window: the
+// screen then knows the mouse is in use and shows no focus.
 void click(QWidget *widget)
 {
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    QTest::mouseClick(widget->window()->windowHandle(), Qt::LeftButton, {},
+                      widget->mapTo(widget->window(), widget->rect().center()));
 }
 
 void answer(QWidget *screen, const char *typed)
