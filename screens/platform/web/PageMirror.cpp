@@ -68,13 +68,11 @@ PageMirror::PageMirror(QObject *parent, PageTextField &field)
     if (QPlatformAccessibility *bridge = QGuiApplicationPrivate::platformIntegration()->accessibility())
         bridge->setActive(true);
     connect(qApp, &QApplication::focusChanged, this, &PageMirror::changed);
-    m_field.beforeCanvasFocus([this] { show(); });
 }
 
 PageMirror::~PageMirror()
 {
     QAccessible::installUpdateHandler(nullptr);
-    m_field.beforeCanvasFocus({});
     s_mirror = nullptr;
 }
 

@@ -185,12 +185,10 @@ mergeInto(LibraryManager.library, {
         // to Qt. A group, not an application: Orca 43 takes an application
         // for a document of its own, and in Chromium then says nothing of
         // the active descendant it comes to first.
-        // Between two screens it keeps the last one's name. It owns the
-        // mirror, whose nodes are then its active descendant's kin.
+        // Between two screens it keeps the last one's name.
         if (title !== null) {
             put(canvas, "role", "group");
             put(canvas, "aria-label", title);
-            put(canvas, "aria-owns", state.root.id);
         }
         put(canvas, "aria-activedescendant",
             focused && (!box || focused !== box.id) && state.nodes.has(focused) ? focused : null);

@@ -7,8 +7,6 @@
 
 #include <emscripten/bind.h>
 
-#include <utility>
-
 // PageTextField.js
 extern "C" {
 void kelumo_field_make();
@@ -30,11 +28,6 @@ PageTextField::PageTextField(QObject *parent)
 void PageTextField::focusBack()
 {
     kelumo_field_focus_back();
-}
-
-void PageTextField::beforeCanvasFocus(std::function<void()> call)
-{
-    m_beforeCanvasFocus = std::move(call);
 }
 
 void PageTextField::text(const std::string &preedit, const std::string &commit)
@@ -104,14 +97,11 @@ void PageTextField::follow()
     if (place == m_place)
         return;
     m_place = place;
-    if (place.isNull()) {
-        if (m_beforeCanvasFocus)
-            m_beforeCanvasFocus();
+    if (place.isNull())
         kelumo_field_release();
-    } else {
+    else
         kelumo_field_place(place.x(), place.y(), place.width(), place.height(),
                            box->accessibleName().toStdString().c_str());
-    }
 }
 
 } // namespace kelumo

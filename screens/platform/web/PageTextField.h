@@ -3,7 +3,6 @@
 #include <QtCore/QObject>
 #include <QtCore/QRect>
 
-#include <functional>
 #include <string>
 
 class QKeyEvent;
@@ -25,10 +24,6 @@ public:
     // it lies over the box, on the canvas otherwise.
     void focusBack();
 
-    // Called before the page's focus goes from the field to the canvas, so
-    // that the canvas names what it then holds as it takes the focus.
-    void beforeCanvasFocus(std::function<void()> call);
-
     // Text that came to the field, for the focused box: the composition as
     // it grows, or text to take. Called by the field.
     static void text(const std::string &preedit, const std::string &commit);
@@ -42,7 +37,6 @@ private:
     void follow();
 
     QRect m_place;
-    std::function<void()> m_beforeCanvasFocus;
 };
 
 } // namespace kelumo
