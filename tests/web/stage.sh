@@ -12,8 +12,9 @@
 # site in Chromium, Firefox and WebKitGTK (tests/web/blackbox.py), whose
 # Firefox driver comes from npm (tools/web/drivers.sh, cached), and how the
 # site arrives in Chromium (tests/web/loading.py): the splash at once, the
-# second load, the load without the server, a new version. One line per
-# stage; a failing stage prints the end of its log.
+# second load, the load without the server, a new version; last Orca in
+# Chromium and in Firefox, keys alone (tests/web/screen-reader.sh). One
+# line per stage; a failing stage prints the end of its log.
 #
 # The browser build is made on Debian 12, whose qt6-base source is that of
 # its host Qt 6.4; elsewhere, or with KELUMO_SKIP_WEB=1, this says so in one
@@ -195,3 +196,7 @@ stage "Browser: black box of the site in Chromium, Firefox and WebKitGTK" \
     /usr/bin/python3 "$here/tests/web/blackbox.py" "$out/site" "$out/pictures"
 stage "Browser: the splash at once, the second load, offline, a new version (Chromium)" \
     /usr/bin/python3 "$here/tests/web/loading.py" "$out/site"
+for browser in chromium firefox; do
+    stage "Browser: Orca in ${browser^} by keys alone (the menu said, each control named, arrows and Enter, each line once)" \
+        bash "$here/tests/web/screen-reader.sh" "$browser" "$out/site"
+done
