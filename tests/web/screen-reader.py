@@ -13,9 +13,13 @@ the page); each question once when its screen opens; each verdict once;
 nothing said by an exercise left during its pause. It prints what Orca
 said at each step.
 
-usage: screen-reader.py WORK BROWSER SITE   (BROWSER: chromium or firefox)
+WebKitGTK (BROWSER webkit) has its AT-SPI tree checked in reading order
+only, on the menu and the typed answer's exercise.
+
+usage: screen-reader.py WORK BROWSER SITE   (BROWSER: chromium, firefox or webkit)
 """
 
+import glob
 import importlib.util
 import os
 import re
@@ -84,6 +88,10 @@ def start_browser(env, url):
                    "--disable-sync", "--password-store=basic", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
                    "--ignore-gpu-blocklist", "--force-renderer-accessibility", "--window-position=0,0",
                    "--window-size=1024,768", *(["--no-sandbox"] if os.geteuid() == 0 else []), url]
+    elif browser == "webkit":
+        found = glob.glob("/usr/lib/*/webkit2gtk-4.1/MiniBrowser")
+        check(found, "no MiniBrowser found (Debian package libwebkit2gtk-4.1-0)")
+        command = [found[0], "--geometry=1024x768", url]
     else:
         profile = os.path.join(work, "firefox")
         os.makedirs(profile)
@@ -147,13 +155,16 @@ def shown_screen():
 
 
 def check_reading_order(what):
-    """The screen's nodes in reading order: the question's lines, then the
-    controls that answer, then the feedback and the counters, home last."""
+    """The screen's nodes in reading order: the question's lines (the
+    menu's title), then the controls that answer (its entries), then the
+    feedback and the counters, home (the exit) last."""
     nodes = wait_for(shown_screen, "%s: a tool bar in the browser's AT-SPI tree" % what)
     rank = []
     for role, text in nodes:
-        if text == HOME:
+        if text in (HOME, EXIT):
             rank.append(3)
+        elif text == MENU:
+            rank.append(0)
         elif role in (Atspi.Role.ENTRY, Atspi.Role.PUSH_BUTTON):
             rank.append(1)
         elif re.search(r"×[0-9.]+=|^إذا|^اختر", text) and 2 not in rank:
@@ -163,6 +174,19 @@ def check_reading_order(what):
     check(rank == sorted(rank) and rank and rank[-1] == 3,
           "%s: the tree's order is not the reading order: %s" % (what, nodes))
     return nodes
+
+
+def tree_only():
+    """WebKitGTK, which Orca 43 reads through no script of its own for a
+    browser: its AT-SPI tree in reading order on the menu and in the typed
+    answer's exercise, opened by Enter."""
+    wait_for(lambda: (shown_screen() or [(None, "")])[-1][1] == EXIT, "the menu in WebKitGTK's AT-SPI tree", 90)
+    check_reading_order("WebKitGTK's menu")
+    desktop.settle()
+    press("Return")
+    wait_for(lambda: any(role == Atspi.Role.ENTRY for role, _ in shown_screen() or []),
+             "the typed answer's exercise in WebKitGTK's AT-SPI tree")
+    check_reading_order("WebKitGTK's typed answer")
 
 
 class Walk:
@@ -228,6 +252,9 @@ def main():
     try:
         speech.mark()
         start_browser(env, url)
+        if browser == "webkit":
+            tree_only()
+            return
         said = walk.step("the page loads", [], [MENU, ENTRIES[0]], 90)
         time.sleep(1)
         said += speech.new()

@@ -13,7 +13,8 @@
 # Firefox driver comes from npm (tools/web/drivers.sh, cached), and how the
 # site arrives in Chromium (tests/web/loading.py): the splash at once, the
 # second load, the load without the server, a new version; last Orca in
-# Chromium and in Firefox, keys alone (tests/web/screen-reader.sh). One
+# Chromium and in Firefox, keys alone, and WebKitGTK's AT-SPI tree
+# (tests/web/screen-reader.sh). One
 # line per stage; a failing stage prints the end of its log.
 #
 # The browser build is made on Debian 12, whose qt6-base source is that of
@@ -200,3 +201,4 @@ for browser in chromium firefox; do
     stage "Browser: Orca in ${browser^} by keys alone (the menu said, each control named, arrows and Enter, each line once)" \
         bash "$here/tests/web/screen-reader.sh" "$browser" "$out/site"
 done
+stage "Browser: WebKitGTK's AT-SPI tree in reading order" bash "$here/tests/web/screen-reader.sh" webkit "$out/site"
