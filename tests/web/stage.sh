@@ -14,8 +14,8 @@
 # site arrives in Chromium (tests/web/loading.py): the splash at once, the
 # second load, the load without the server, a new version; last Orca in
 # Chromium and in Firefox, keys alone, and WebKitGTK's AT-SPI tree
-# (tests/web/screen-reader.sh). One
-# line per stage; a failing stage prints the end of its log.
+# (tests/web/screen-reader.sh). One line per stage; a failing stage prints
+# the end of its log.
 #
 # The browser build is made on Debian 12, whose qt6-base source is that of
 # its host Qt 6.4; elsewhere, or with KELUMO_SKIP_WEB=1, this says so in one
