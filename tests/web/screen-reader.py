@@ -10,7 +10,9 @@ It checks what Orca says: the menu once the page has it, and no offer to
 translate the page; each control's name on Tab and Shift+Tab, home's too;
 the arrows and Enter reaching the program (Orca in focus mode, not reading
 the page); each question once when its screen opens; each verdict once;
-nothing said by an exercise left during its pause. It prints what Orca
+nothing said by an exercise left during its pause; once the program says
+numbers in a spoken form, each point said; each screen's AT-SPI tree in
+reading order. It prints what Orca
 said at each step.
 
 WebKitGTK (BROWSER webkit) has its AT-SPI tree checked in reading order
@@ -111,9 +113,22 @@ def start_browser(env, url):
     return process
 
 
+def shown(said):
+    """What Orca said, its numbers as the screen shows them: the desktop
+    walk's reading of the spoken form where the program has one."""
+    return desktop.shown(said) if hasattr(desktop, "shown") else said
+
+
+def check_points(what, said):
+    """Every number said with its point, once the program says it as a
+    word (the desktop walk then knows a point lost on the way)."""
+    lost = getattr(desktop, "POINT_LOST", None)
+    check(lost is None or not lost.search(said), "%s: a number said without its point: %r" % (what, said))
+
+
 def said_line(said, name):
     """Whether a line of SAID starts with NAME as a whole: a control named."""
-    return re.search(r"(^|\n)%s( |\.|$)" % re.escape(name), said, re.M) is not None
+    return re.search(r"(^|\n)%s( |\.|$)" % re.escape(name), shown(said), re.M) is not None
 
 
 def children(node):
@@ -212,12 +227,13 @@ class Walk:
         equation)."""
         self.speech.mark()
         press(*keys)
-        wait_for(lambda: re.search(r"×[0-9.]+=", self.speech.new()), "%s: Orca to say the question; it said %r"
+        wait_for(lambda: re.search(r"×[0-9.]+=", shown(self.speech.new())), "%s: Orca to say the question; it said %r"
                  % (what, self.speech.new()))
         time.sleep(1)
         desktop.settle()
         said = self.speech.new()
-        lines = [line.strip().rstrip(".") for line in said.splitlines() if re.search(r"×[0-9.]+=", line)]
+        check_points(what, said)
+        lines = [line.strip().rstrip(".") for line in shown(said).splitlines() if re.search(r"×[0-9.]+=", line)]
         check(len(lines) == 1, "%s: the question said %d times: %r" % (what, len(lines), said))
         self.heard.append((what, said))
         check_reading_order(what)
@@ -225,6 +241,7 @@ class Walk:
 
     def verdict(self, what, keys):
         said = self.step(what, keys, [RIGHT.strip()])
+        check_points(what, said)
         check(said.count(RIGHT.strip()) == 1, "%s: the verdict said %d times: %r"
               % (what, said.count(RIGHT.strip()), said))
         return said
@@ -286,7 +303,7 @@ def main():
         time.sleep(PAUSE + 1)
         desktop.settle()
         quiet = speech.new()
-        check(not re.search(r"×[0-9.]+=", quiet), "the hidden exercise said its next question: %r" % quiet)
+        check(not re.search(r"×[0-9.]+=", shown(quiet)), "the hidden exercise said its next question: %r" % quiet)
 
         # The product choice: the arrows to the right product, Enter.
         walk.to(ENTRIES[1], "Tab", "menu")
