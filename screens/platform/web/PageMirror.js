@@ -184,8 +184,8 @@ mergeInto(LibraryManager.library, {
         // label or a button, which is its active descendant; all keys go on
         // to Qt. A group, not an application: Orca 43 takes an application
         // for a document of its own, and in Chromium then says nothing of
-        // the active descendant it comes to first.
-        // Between two screens it keeps the last one's name.
+        // the active descendant it comes to first. Between two screens it
+        // keeps the last one's name.
         if (title !== null) {
             put(canvas, "role", "group");
             put(canvas, "aria-label", title);
