@@ -19,12 +19,14 @@ WebKitGTK (BROWSER webkit) has its AT-SPI tree checked in reading order
 only, on the menu and the typed answer's exercise.
 
 usage: screen-reader.py WORK BROWSER SITE   (BROWSER: chromium, firefox or webkit)
+A failed run copies Orca's debug log to KELUMO_ORCA_LOG where it is set.
 """
 
 import glob
 import importlib.util
 import os
 import re
+import shutil
 import subprocess
 import sys
 import time
@@ -338,6 +340,5 @@ if __name__ == "__main__":
         print("screen reader in %s: %s" % (browser, failure), file=sys.stderr)
         print("Orca said:\n" + (desktop.Speech().text() or "nothing"), file=sys.stderr)
         if os.environ.get("KELUMO_ORCA_LOG"):
-            import shutil
             shutil.copy(os.path.join(work, "orca.log"), os.environ["KELUMO_ORCA_LOG"])
         sys.exit(1)
