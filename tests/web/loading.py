@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""How the site arrives, in Chromium, served by serve.py on 127.0.0.1:
+"""How the site arrives, in Chromium, served by nginx on 127.0.0.1 (server.py):
 
 - the splash at once: cold loads, each in a browser just started with a
   fresh profile, filmed frame by frame (screencast.mjs) beside a page that
@@ -46,7 +46,7 @@ sys.path.insert(0, TOOLS)
 from PIL import Image  # noqa: E402
 from blackbox import PAGE, SPLASH, WINDOW, Session, centred, differing, near, splash_picture  # noqa: E402
 from browsers import HEIGHT, WIDTH, Chromium, Failure, chromium_command, node_packages, program  # noqa: E402
-from serve import Server  # noqa: E402
+from server import Server  # noqa: E402
 from texts import check  # noqa: E402
 
 MENU = "window.kelumoInstance && JSON.parse(kelumoInstance.kelumoScreens()).some((s) => s.name === 'Form5')"
