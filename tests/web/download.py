@@ -68,10 +68,9 @@ def main():
         shutil.rmtree(folder, ignore_errors=True)
     for fault in faults:
         print("Downloads: %s" % fault, file=sys.stderr)
-    if faults:
-        return 1
-    print("Downloads: " + "; ".join(lines))
-    return 0
+    if lines:
+        print("Downloads: " + "; ".join(lines), file=sys.stderr if faults else sys.stdout)
+    return 1 if faults else 0
 
 
 if __name__ == "__main__":
