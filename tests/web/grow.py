@@ -27,8 +27,10 @@ SAME = 0.001
 
 
 def menu(session):
+    """The menu's place and size."""
     session.wait_screen("Form5", 10)
-    return next(s for s in session.screens() if s["name"] == "Form5")
+    found = next(s for s in session.screens() if s["name"] == "Form5")
+    return {key: found[key] for key in ("x", "y", "w", "h")}
 
 
 def wait_menu(session, want, what):
@@ -36,7 +38,7 @@ def wait_menu(session, want, what):
     found = session.browser.wait_for(
         "window.kelumoInstance && JSON.parse(kelumoInstance.kelumoScreens()).find((s) => s.name === 'Form5'"
         " && (%s))" % want, 10, what)
-    return found
+    return {key: found[key] for key in ("x", "y", "w", "h")}
 
 
 def picture(browser, place):
@@ -54,10 +56,12 @@ def grow_in(engine, url, folder):
         small = wait_menu(session, "s.w < %d && s.w <= %d && s.h <= %d" % (full["w"], SMALL[0], SMALL[1]),
                           "%s: the menu shrunk to fit %dx%d" % (browser.name, *SMALL))
         browser.resize(WIDTH, HEIGHT)
-        wait_menu(session, "s.w === %d && s.h === %d && s.x === %d && s.y === %d"
-                  % (full["w"], full["h"], full["x"], full["y"]),
-                  "%s: the menu back at %dx%d at (%d, %d) on a %dx%d page, as before it shrunk (%s)"
-                  % (browser.name, full["w"], full["h"], full["x"], full["y"], WIDTH, HEIGHT, menu(session)))
+        try:
+            wait_menu(session, "s.w === %d && s.h === %d && s.x === %d && s.y === %d"
+                      % (full["w"], full["h"], full["x"], full["y"]), "")
+        except Failure:
+            raise Failure("%s: the menu on the %dx%d page again is %s, not %s as before it shrunk"
+                          % (browser.name, WIDTH, HEIGHT, menu(session), full)) from None
         after = picture(browser, full)
         changed = differing(after, before)
         check(changed <= SAME * full["w"] * full["h"],
