@@ -125,20 +125,20 @@ def kept_in(engine, site, folder):
 
 
 def two_copies(site, folder):
-    """Two versions of the site under /kelumo/ and /kelumo-next/ of one
+    """Two versions of the site under /kelumo/ and /trial/ of one
     server: each kept, each opens without the server."""
     top = tempfile.mkdtemp(dir=folder)
     shutil.copytree(site, os.path.join(top, "kelumo"))
     build = os.path.join(os.path.dirname(site), "kelumo", "app")
     subprocess.run([sys.executable, os.path.join(HERE, "..", "..", "tools", "web", "site.py"),
                     os.path.join(build, "kelumo.js"), os.path.join(build, "kelumo.wasm"),
-                    os.path.join(top, "kelumo-next"), "--pictures", pictures_of(site, folder),
+                    os.path.join(top, "trial"), "--pictures", pictures_of(site, folder),
                     "--stamp", "the next version"], check=True, stdout=subprocess.DEVNULL)
     with Chromium() as browser:
         server = Server(top)
         sessions, want = {}, []
         try:
-            for name in ("kelumo", "kelumo-next"):
+            for name in ("kelumo", "trial"):
                 sessions[name] = Session(browser, "%s%s/" % (server.url, name), folder)
                 sessions[name].load()
                 wait_kept(browser, name, alone=False)
