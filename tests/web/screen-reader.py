@@ -34,7 +34,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "tools", "web"))
-from serve import Server  # noqa: E402
+from server import Server  # noqa: E402
 
 # The desktop walk's Orca, speech, keys and waits (its module reads WORK
 # from sys.argv[1], as this one does).
