@@ -192,8 +192,10 @@ void Screen::placeOnDesktop()
     const QRect available = desktop->availableGeometry();
     m_placedOn = available;
     if (m_fitsDesktop) {
+        // Smaller where the desktop shrank, larger again, up to the
+        // design's size, where it grew.
         const double fitting = fittingScale(m_design, desktop);
-        if (fitting < m_scale)
+        if (fitting != m_scale)
             setScale(fitting);
     }
     QRect frame(QPoint(), size());

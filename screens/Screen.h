@@ -85,7 +85,8 @@ private:
     void showFocus(bool shown);
     void placeFocusRing();
     // Centres the screen on the desktop it is on and, where it was made to
-    // fit and no longer does, sets it to the scale that fits.
+    // fit, sets it to the scale that fits there: smaller when the desktop
+    // shrank, larger again when it grew.
     void placeOnDesktop();
     void followDesktop(QScreen *desktop);
     void setScale(double scale);
