@@ -36,7 +36,8 @@ public:
     Screen(const WindowDesign &design, std::span<const Control> controls, double scale = kFitToDesktop);
 
     // The scale that fits the design onto the available area of a desktop,
-    // the primary one unless given.
+    // the primary one unless given: at most the one the user's environment
+    // asks for where the platform draws it (Platform::environmentScale).
     static double fittingScale(const WindowDesign &design, const QScreen *desktop = nullptr);
 
     double designScale() const { return m_scale; }
