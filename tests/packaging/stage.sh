@@ -21,13 +21,18 @@ lintian_finds() {
 
 # What hardening-check says of a program that lacks a feature
 # dpkg-buildflags gives; nothing of one that has them all. Control flow
-# protection and stack clash protection are asked for only where this
-# release's dpkg-buildflags gives them (Debian 13's does, Debian 12's not).
+# protection is asked for only where this release's dpkg-buildflags gives
+# it (Debian 12's does not); stack clash protection, which hardening-check
+# reports as unknown, fails nothing.
 hardening_misses() {
-    local flags options=()
+    local flags said options=()
     flags=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS)
     [[ $flags == *-fcf-protection* ]] || options+=(--nocfprotection)
-    hardening-check --quiet "${options[@]}" "$1" 2>&1 || return 0
+    # objdump's complaints about a foreign architecture are no finding.
+    if said=$(hardening-check --quiet "${options[@]}" "$1" 2>&1); then
+        return 0
+    fi
+    echo "$said"
 }
 
 check() {
