@@ -165,6 +165,12 @@ Screen::Screen(const WindowDesign &design, std::span<const Control> controls, do
     Platform::watchForLoss(*this, [this] { emit windowLost(); });
 }
 
+Screen::~Screen()
+{
+    // QWidget's destructor still moves the focus, when the screen is gone.
+    disconnect(qApp, &QApplication::focusChanged, this, &Screen::placeFocusRing);
+}
+
 void Screen::setScale(double scale)
 {
     m_scale = scale;

@@ -34,6 +34,7 @@ public:
     static constexpr double kFitToDesktop = 0;
 
     Screen(const WindowDesign &design, std::span<const Control> controls, double scale = kFitToDesktop);
+    ~Screen() override;
 
     // The scale that fits the design onto the available area of a desktop,
     // the primary one unless given: at most the one the user's environment
