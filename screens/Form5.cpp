@@ -48,7 +48,7 @@ Form5::Form5(double scale)
     };
     for (const auto &[name, chosen] : entries) {
         ClickableLabel *entry = clickableLabel(name);
-        connect(entry, &ClickableLabel::clicked, this, [this, entry, chosen = chosen] {
+        connect(entry, &ClickableLabel::clicked, this, [this, entry, chosen] {
             entry->setFocus(Qt::OtherFocusReason);
             emit(this->*chosen)();
         });
