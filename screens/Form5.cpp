@@ -46,8 +46,9 @@ Form5::Form5(double scale)
         {"Label3", &Form5::productChoiceChosen},
         {"Label4", &Form5::trueOrFalseChosen},
     };
-    for (const auto &[name, chosen] : entries) {
+    for (const auto &[name, method] : entries) {
         ClickableLabel *entry = clickableLabel(name);
+        const auto chosen = method;
         connect(entry, &ClickableLabel::clicked, this, [this, entry, chosen] {
             entry->setFocus(Qt::OtherFocusReason);
             emit(this->*chosen)();
