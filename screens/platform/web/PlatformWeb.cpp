@@ -32,6 +32,12 @@ void Platform::chooseWindowSystem()
     qputenv("QT_IM_MODULE", "none");
 }
 
+double Platform::environmentScale()
+{
+    // The page's own scale is the browser's, which Qt follows.
+    return 1.0;
+}
+
 void Platform::windowSystemOpened()
 {
     new FirstFrameWatch(qApp);
