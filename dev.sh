@@ -6,9 +6,9 @@
 #   ./dev.sh windows   the Windows setup file and zip, build-windows/release/
 #   ./dev.sh arm64     the arm64 Debian package, build-arm64/kelumo_<version>_arm64.deb,
 #                      and its tests under qemu-user, in a cached Debian 12 root
-#   ./dev.sh web       the site for the browser, build-web/site/, served on
-#                      127.0.0.1 (port KELUMO_WEB_PORT, 8000 unless set; 0
-#                      takes a free one) until Ctrl+C; with --lan, served to
+#   ./dev.sh web       the site for the browser, build-web/site/, served by
+#                      nginx on 127.0.0.1 (port KELUMO_WEB_PORT, 8000 unless
+#                      set; 0 takes a free one) until Ctrl+C; with --lan, to
 #                      the machines of its networks too, for a class, with
 #                      the address to give the pupils
 # Works as root and, for a normal user, through sudo; a second run skips what
@@ -156,7 +156,8 @@ case "${1:-}" in
         # Measured: 9 min on 2 cores, 6.5 on 8 busy ones.
         qt_stage "$here/tools/web/build-qt.sh" "Browser: static Qt 6.4 for WebAssembly" "$web/qt" 13
         stage "Browser: the site" bash "$here/tools/web/build.sh"
-        exec /usr/bin/python3 "$here/tools/web/serve.py" "$web/site" "${KELUMO_WEB_PORT:-8000}" "${@:2}"
+        # Debian's nginx, run as the user from a configuration of its own.
+        exec /usr/bin/python3 "$here/tools/web/server.py" "$web/site" "${KELUMO_WEB_PORT:-8000}" "${@:2}"
         ;;
     *)
         echo "usage: $0 run|test|package|windows|arm64|web" >&2

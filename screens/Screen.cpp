@@ -65,6 +65,17 @@ QStyle *buttonStyle()
     return style;
 }
 
+// The available area of a desktop, which a screen may take whole. Where Qt
+// scales up, the area's size in Qt's pixels is rounded to the nearest and
+// may be one more than there is room for on the display: one is left out.
+QRect usableArea(const QScreen &desktop)
+{
+    const QRect available = desktop.availableGeometry();
+    if (desktop.devicePixelRatio() > 1 && !available.isEmpty())
+        return available.adjusted(0, 0, -1, -1);
+    return available;
+}
+
 } // namespace
 
 double Screen::fittingScale(const WindowDesign &design, const QScreen *desktop)
@@ -73,13 +84,13 @@ double Screen::fittingScale(const WindowDesign &design, const QScreen *desktop)
         desktop = QGuiApplication::primaryScreen();
     if (!desktop)
         return 1.0;
-    const QRect available = desktop->availableGeometry();
+    const QRect available = usableArea(*desktop);
     // A desktop that says it has no room has not said yet what it has.
     if (available.isEmpty())
         return 1.0;
     const double across = available.width() / (double(design.width) / kTwipsPerPixel);
     const double down = available.height() / (double(design.height) / kTwipsPerPixel);
-    return std::min({1.0, across, down});
+    return std::min({Platform::environmentScale(), across, down});
 }
 
 Screen::Screen(const WindowDesign &design, std::span<const Control> controls, double scale)
@@ -146,12 +157,26 @@ Screen::Screen(const WindowDesign &design, std::span<const Control> controls, do
     }
     for (QWidget *label : labels)
         label->raise();
+    // The design's order is the screen's reading order, which raising the
+    // labels took from the order of its children.
+    int order = 0;
+    for (const Control &control : controls) {
+        if (QWidget *widget = findChild<QWidget *>(QString::fromLatin1(control.name), Qt::FindDirectChildrenOnly))
+            widget->setProperty("readingOrder", order);
+        ++order;
+    }
     m_focusRing = new FocusRing(this);
     orderFocus();
     setScale(m_scale);
     connect(qApp, &QApplication::focusChanged, this, &Screen::placeFocusRing);
     // Followed to every native window Qt makes for the screen.
     Platform::watchForLoss(*this, [this] { emit windowLost(); });
+}
+
+Screen::~Screen()
+{
+    // QWidget's destructor still moves the focus, when the screen is gone.
+    disconnect(qApp, &QApplication::focusChanged, this, &Screen::placeFocusRing);
 }
 
 void Screen::setScale(double scale)
@@ -189,11 +214,13 @@ void Screen::placeOnDesktop()
     QScreen *desktop = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
     if (!desktop)
         return;
-    const QRect available = desktop->availableGeometry();
-    m_placedOn = available;
+    m_placedOn = desktop->availableGeometry();
+    const QRect available = usableArea(*desktop);
     if (m_fitsDesktop) {
+        // Smaller where the desktop shrank, larger again, up to the
+        // design's size, where it grew.
         const double fitting = fittingScale(m_design, desktop);
-        if (fitting < m_scale)
+        if (fitting != m_scale)
             setScale(fitting);
     }
     QRect frame(QPoint(), size());

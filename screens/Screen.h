@@ -34,9 +34,11 @@ public:
     static constexpr double kFitToDesktop = 0;
 
     Screen(const WindowDesign &design, std::span<const Control> controls, double scale = kFitToDesktop);
+    ~Screen() override;
 
     // The scale that fits the design onto the available area of a desktop,
-    // the primary one unless given.
+    // the primary one unless given: at most the one the user's environment
+    // asks for where the platform draws it (Platform::environmentScale).
     static double fittingScale(const WindowDesign &design, const QScreen *desktop = nullptr);
 
     double designScale() const { return m_scale; }
@@ -85,7 +87,8 @@ private:
     void showFocus(bool shown);
     void placeFocusRing();
     // Centres the screen on the desktop it is on and, where it was made to
-    // fit and no longer does, sets it to the scale that fits.
+    // fit, sets it to the scale that fits there: smaller when the desktop
+    // shrank, larger again when it grew.
     void placeOnDesktop();
     void followDesktop(QScreen *desktop);
     void setScale(double scale);

@@ -29,6 +29,12 @@ public:
     // what the screens will need.
     static void windowSystemOpened();
 
+    // The scale a user's environment asks every screen to be drawn at
+    // (QT_SCALE_FACTOR), where the platform draws it through the screens'
+    // own scale instead of Qt's; 1 where it leaves the scale to Qt. Taken
+    // from the environment by chooseWindowSystem().
+    static double environmentScale();
+
     // The one line that says what the program needs and what it tried, when
     // Qt opened no window system.
     static QString noWindowSystemLine();

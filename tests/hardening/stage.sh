@@ -30,7 +30,8 @@ stage "Configuring the sanitizer build in $build" \
     -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_CXX_FLAGS="$sanitizers" \
     -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" \
-    -DKELUMO_BUILD_TESTS=ON -DKELUMO_BUILD_FUZZERS=ON -DKELUMO_BUILD_PACKAGING=OFF
+    -DKELUMO_BUILD_TESTS=ON -DKELUMO_BUILD_FUZZERS=ON -DKELUMO_BUILD_PACKAGING=OFF \
+    -DKELUMO_DEBIAN_BUILD_FLAGS=OFF
 stage "Building with the sanitizers (clang)" cmake --build "$build" --parallel "$jobs"
 
 # Leaks are looked for at the end of every test program. Qt's offscreen

@@ -58,6 +58,10 @@ if ! diff -u --label expected --label packaged \
     fail "the packaged files are not the expected ones"
 fi
 
+# The changelog's newest entry is this version's.
+changelog_version=$(gzip -dc "$out/root/usr/share/doc/kelumo/changelog.gz" | dpkg-parsechangelog -l - -S Version)
+[ "$changelog_version" = "$version" ] || fail "the changelog's newest entry is $changelog_version, not $version"
+
 if readelf -S "$out/root/usr/bin/kelumo" | grep -q '\.debug_info'; then
     fail "the packaged program is not stripped"
 fi

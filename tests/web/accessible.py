@@ -21,6 +21,13 @@ def bare(text):
 # labels and the push buttons.
 PRESSABLE = {"Form5": ("Label2", "Label3", "Label4", "Label7"), "Form2": ("Label7",),
              "Form4": ("Command1", "Command2", "Command3", "Label7")}
+# Each screen's controls in reading order: the question, the controls that
+# answer, the feedback and the counters, home (or the exit) last.
+READING = {"Form5": ("Label1", "Label2", "Label3", "Label4", "Label7"),
+           "Form2": ("Label1", "Label2", "Text1", "Label3", "Label4", "Label5", "Label6", "Label9", "Label7"),
+           "Form4": ("Label1", "Label2", "Command1", "Command2", "Command3", "Label3", "Label4", "Label5", "Label6",
+                     "Label9", "Label7")}
+BOX = "ناتج الضرب"
 
 
 class Node:
@@ -90,14 +97,30 @@ class AccessibilityTree:
                 raise Failure("the accessibility tree: %s; it holds %s" % (what, self.outline(nodes)))
             time.sleep(0.05)
 
+    def reading(self, nodes, screen):
+        """The nodes of the screen's tool bar in the tree's order, each as
+        its name or text without blanks."""
+        by_id = {n.id: n for n in nodes}
+
+        def text(node):
+            if node.role in ("button", "textbox") or node.name and node.role == "StaticText":
+                return bare(node.name)
+            return "".join(text(by_id[c]) for c in node.children if c in by_id)
+        return [t for t in (text(by_id[c]) for c in screen.children if c in by_id) if t]
+
     def shows(self, screen, nodes):
-        """The tree holds the one visible screen: a group named by its title,
-        each shown text as static text, each clickable label and button as a
-        button named by its caption; nothing of a hidden screen or a hidden
-        control."""
+        """The tree holds the one visible screen: a tool bar named by its
+        title, each shown text as static text, each clickable label and
+        button as a button named by its caption, in reading order, the answer
+        box among them; nothing of a hidden screen or a hidden control."""
         texts = {name: bare(text) for name, text in self.session.texts(screen).items() if text}
-        groups = [n.name for n in self.of(nodes, "group")]
-        check(len(groups) == 1, "%s: the tree holds the groups %s, not the one screen's" % (screen, groups))
+        groups = self.of(nodes, "toolbar")
+        check(len(groups) == 1, "%s: the tree holds the tool bars %s, not the one screen's"
+              % (screen, [g.name for g in groups]))
+        order = [bare(BOX) if name == "Text1" else texts[name] for name in READING[screen]
+                 if name in texts or name == "Text1"]
+        check(self.reading(nodes, groups[0]) == order, "%s: the tree's order %s, not the reading order %s"
+              % (screen, self.reading(nodes, groups[0]), order))
         buttons = sorted(bare(n.name) for n in self.of(nodes, "button"))
         captions = sorted(texts[name] for name in PRESSABLE[screen])
         check(buttons == captions, "%s: buttons named %s, not by the captions %s" % (screen, buttons, captions))
@@ -143,12 +166,13 @@ class AccessibilityTree:
             time.sleep(0.05)
 
     def active_descendant(self, nodes):
-        """The node of the canvas's active descendant, while the canvas is
-        the tree's focused application; None otherwise."""
-        application = [n for n in self.of(nodes, "application") if n.properties.get("focused", {}).get("value")]
-        if len(application) != 1:
+        """The node of the canvas's active descendant, while the canvas has
+        the focus; None otherwise."""
+        canvas = [n for n in nodes
+                  if n.properties.get("focused", {}).get("value") and "activedescendant" in n.properties]
+        if len(canvas) != 1:
             return None
-        related = application[0].properties.get("activedescendant", {}).get("relatedNodes", [])
+        related = canvas[0].properties.get("activedescendant", {}).get("relatedNodes", [])
         return [r["backendDOMNodeId"] for r in related]
 
     def menu(self):
@@ -175,27 +199,25 @@ class AccessibilityTree:
 
     def exercise(self):
         """The decimal point exercise in the tree: its texts, the answer box
-        a focused text field named by its name and described by the
-        question, nothing of the menu or of the hidden feedback line."""
-        texts = self.session.texts("Form2")
-        question = bare(texts["Label1"]) + bare(texts["Label2"])
-        nodes = self.wait(lambda nodes: any(bare(n.description) == question for n in self.of(nodes, "textbox")),
-                          "no text field described by the question %r %r" % (texts["Label1"], texts["Label2"]))
+        a focused text field named by its name, described by nothing (the
+        question is said once, when the screen shows), nothing of the menu
+        or of the hidden feedback line."""
+        nodes = self.wait(lambda nodes: any(n.properties.get("focused", {}).get("value")
+                                            for n in self.of(nodes, "textbox")), "no focused text field")
         self.shows("Form2", nodes)
         boxes = self.of(nodes, "textbox")
-        check([(b.name, b.properties.get("focused", {}).get("value")) for b in boxes] == [("ناتج الضرب", True)],
-              "the answer box in the tree: %s" % [(b.name, b.description, b.properties) for b in boxes])
+        check([(b.name, b.description, b.properties.get("focused", {}).get("value")) for b in boxes]
+              == [(BOX, "", True)], "the answer box in the tree: %s" % [(b.name, b.description) for b in boxes])
         return self.outline(nodes)
 
     def choice(self):
         """The product choice exercise in the tree: its three buttons named
-        by the products they offer, each described by the question."""
+        by the products they offer, described by nothing."""
         texts = self.session.texts("Form4")
-        question = bare(texts["Label1"]) + bare(texts["Label2"])
         offers = sorted(bare(texts[name]) for name in ("Command1", "Command2", "Command3"))
         nodes = self.wait(lambda nodes: sorted(bare(n.name) for n in self.of(nodes, "button")
-                                               if bare(n.description) == question) == offers,
-                          "no three buttons %s described by the question %r" % (offers, question))
+                                               if not n.description and bare(n.name) in offers) == offers,
+                          "no three buttons %s described by nothing" % offers)
         self.shows("Form4", nodes)
 
     def home(self):

@@ -29,7 +29,7 @@ from PIL import Image
 # The browsers' drivers and the site's server and maker live with the build, in tools/web/.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "web"))
 from browsers import ENGINES, HEIGHT, WIDTH, Chromium, Failure  # noqa: E402
-from serve import Server  # noqa: E402
+from server import Server  # noqa: E402
 import devices  # noqa: E402
 from accessible import AccessibilityTree, engine_tree  # noqa: E402
 from texts import ENDED, RIGHT, WRONG, check, equation, product_text  # noqa: E402

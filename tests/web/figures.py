@@ -16,7 +16,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import devices  # noqa: E402
 from blackbox import Session  # noqa: E402
 from browsers import Chromium  # noqa: E402
-from serve import Server  # noqa: E402
+from server import Server  # noqa: E402
 
 
 def memory_at_menu(url):

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""How the site arrives, in Chromium, served by serve.py on 127.0.0.1:
+"""How the site arrives, in Chromium, served by nginx on 127.0.0.1 (server.py):
 
 - the splash at once: cold loads, each in a browser just started with a
   fresh profile, filmed frame by frame (screencast.mjs) beside a page that
@@ -46,7 +46,7 @@ sys.path.insert(0, TOOLS)
 from PIL import Image  # noqa: E402
 from blackbox import PAGE, SPLASH, WINDOW, Session, centred, differing, near, splash_picture  # noqa: E402
 from browsers import HEIGHT, WIDTH, Chromium, Failure, chromium_command, node_packages, program  # noqa: E402
-from serve import Server  # noqa: E402
+from server import Server  # noqa: E402
 from texts import check  # noqa: E402
 
 MENU = "window.kelumoInstance && JSON.parse(kelumoInstance.kelumoScreens()).some((s) => s.name === 'Form5')"
@@ -246,14 +246,17 @@ def splash_at_once(site, loads, folder):
     return "; ".join(lines)
 
 
-def wait_kept(browser, what):
+def wait_kept(browser, what, alone=True):
     """Until the page is controlled by its own version's service worker and
-    that worker's files are kept; the names of the kept sets."""
+    that worker's files are kept (ALONE: and no others); the names of the
+    kept sets."""
     browser.wait_for("navigator.serviceWorker.controller && navigator.serviceWorker.controller.scriptURL"
                      ".includes(document.documentElement.dataset.sw)", 20, what + ": the page's own service worker")
-    return browser.wait_for("caches.keys().then((k) => k.length === 1 && k[0] === 'kelumo-' +"
-                            " document.documentElement.dataset.sw.replace(/\\.js$/, '') ? k : null)", 20,
-                            what + ": only this version's files kept")
+    own = ("'kelumo-' + document.documentElement.dataset.sw.replace(/\\.js$/, '') + ' ' +"
+           " new URL('./', location.href).href")
+    return browser.wait_for("caches.keys().then((k) => (%s) ? k : null)"
+                            % ("k.length === 1 && k[0] === " + own if alone else "k.includes(%s)" % own), 20,
+                            what + (": only this version's files kept" if alone else ": this version's files kept"))
 
 
 def fetched(browser):

@@ -6,14 +6,18 @@
 # WebAssembly once per machine, the site, then the site served), until it
 # prints its address: the page and the program fetched from there must be
 # the site's files, byte for byte, and Ctrl+C must end it at once and
-# cleanly; thirty pupils load the site from its server at once
+# cleanly; thirty pupils load the site from its server, nginx, at once
 # (tests/web/classroom.py). Then the engine's tests for WebAssembly beside
 # the site (tools/web/build.sh --tests) under Node, the black box of the
 # site in Chromium, Firefox and WebKitGTK (tests/web/blackbox.py), whose
-# Firefox driver comes from npm (tools/web/drivers.sh, cached), and how the
+# Firefox driver comes from npm (tools/web/drivers.sh, cached), how the
 # site arrives in Chromium (tests/web/loading.py): the splash at once, the
-# second load, the load without the server, a new version. One line per
-# stage; a failing stage prints the end of its log.
+# second load, the load without the server, a new version; the kept copy
+# against servers that misbehave (tests/web/kept.py), the bytes of a first
+# and a second load (tests/web/download.py) and screens that grow back
+# (tests/web/grow.py); last Orca in Chromium and in Firefox, keys alone, and
+# WebKitGTK's AT-SPI tree (tests/web/screen-reader.sh). One line per stage;
+# a failing stage prints the end of its log.
 #
 # The browser build is made on Debian 12, whose qt6-base source is that of
 # its host Qt 6.4; elsewhere, or with KELUMO_SKIP_WEB=1, this says so in one
@@ -195,3 +199,15 @@ stage "Browser: black box of the site in Chromium, Firefox and WebKitGTK" \
     /usr/bin/python3 "$here/tests/web/blackbox.py" "$out/site" "$out/pictures"
 stage "Browser: the splash at once, the second load, offline, a new version (Chromium)" \
     /usr/bin/python3 "$here/tests/web/loading.py" "$out/site"
+stage "Browser: the kept copy opens whatever the network does (three engines)" \
+    /usr/bin/python3 "$here/tests/web/kept.py" "$out/site"
+# WebKitGTK still downloads its first load twice (docs/web.md).
+stage "Browser: each file downloaded once, a second load asks for index.html alone" \
+    /usr/bin/python3 "$here/tests/web/download.py" "$out/site" Chromium Firefox
+stage "Browser: screens grow back when the page does (three engines, a tablet turned)" \
+    /usr/bin/python3 "$here/tests/web/grow.py" "$out/site"
+for browser in chromium firefox; do
+    stage "Browser: Orca in ${browser^} by keys alone (the menu said, each control named, arrows and Enter, each line once)" \
+        bash "$here/tests/web/screen-reader.sh" "$browser" "$out/site"
+done
+stage "Browser: WebKitGTK's AT-SPI tree in reading order" bash "$here/tests/web/screen-reader.sh" webkit "$out/site"

@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # Kelumo on a desktop that changes size, as when a projector is plugged in:
-# the screen shown is centred again and, where it no longer fits, fitted
-# as one opened on that desktop; a hidden screen follows when next shown.
-# The desktop changes through RandR modes of the private X server.
+# the screen shown is centred again and fitted as one opened on that
+# desktop, smaller where it no longer fits, larger again up to its design's
+# size where it grows back, with the very pixels it had before; a hidden
+# screen follows when next shown. The desktop changes through RandR modes
+# of the private X server.
 #
-# usage: display-change.sh KELUMO [RUNNER...]   (run through x-session.sh, 1280x1024)
-#   RUNNER    if given, runs KELUMO (an emulator for a cross build)
+# usage: display-change.sh KELUMO WINDOW_PIXELS [RUNNER...]
+#                           (run through x-session.sh, 1280x1024)
+#   WINDOW_PIXELS   the tests' tool that writes a window's pixels
+#   RUNNER          if given, runs KELUMO and WINDOW_PIXELS (an emulator for
+#                   a cross build)
 set -Eeuo pipefail
 
-kelumo=$1
-shift
+kelumo=$1 window_pixels=$2
+shift 2
 # shellcheck source=../../tools/lib/x-screens.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../../tools/lib/x-screens.sh"
 screens_watch_begin
@@ -50,10 +55,35 @@ click() {
     xdotool mousemove "$1" "$2" click 1
 }
 
+# The pixels of the one window the program shows, into FILE, with the
+# pointer away from it: at the desktop's corner, which no centred screen
+# reaches on 1280x1024.
+pixels() {
+    local id
+    xdotool mousemove 0 0
+    id=$(wait_for_screen "$pid" "$1" "$2") || fail "$3"
+    "${runner[@]}" "$window_pixels" "$id" >"$4"
+}
+
+# Waits until the screen shows the pixels of FILE again.
+same_pixels() {
+    for _ in $(seq 100); do
+        pixels "$1" "$2" "$3" "$work/now"
+        cmp -s "$4" "$work/now" && return 0
+        in_time || break
+        sleep 0.1
+    done
+    fail "$3: not the pixels it had before the desktop shrank ($(head -n1 "$4") then $(head -n1 "$work/now"))"
+}
+
+runner=("$@")
 "$@" "$kelumo" 2>"$work/stderr" &
 pid=$!
 
 expect "$menu" 800x600+240+212 "the menu on 1280x1024"
+# What the menu shows at its design's size, once nothing moves any more.
+pixels "$menu" 800x600+240+212 "the menu on 1280x1024" "$work/menu"
+same_pixels "$menu" 800x600+240+212 "the menu on 1280x1024" "$work/menu"
 # Into the decimal point exercise and home again: it is hidden from now on.
 click $((240 + 400)) $((212 + 230))
 expect "$exercise" 800x600+240+212 "the decimal point exercise on 1280x1024"
@@ -68,7 +98,17 @@ expect "$menu" 640x480+0+0 "the menu on 640x480"
 click $((400 * 8 / 10)) $((230 * 8 / 10))
 expect "$exercise" 640x480+0+0 "the decimal point exercise shown again on 640x480"
 desktop 1280x1024
-expect "$exercise" 640x480+320+272 "the decimal point exercise back on 1280x1024"
+expect "$exercise" 800x600+240+212 "the decimal point exercise grown back on 1280x1024"
+# Home: the menu, hidden while the desktop grew, is as it was.
+click $((240 + 80)) $((212 + 566))
+same_pixels "$menu" 800x600+240+212 "the menu shown again on 1280x1024" "$work/menu"
+# The menu shown while the desktop shrinks and grows.
+desktop 640x480
+expect "$menu" 640x480+0+0 "the menu shown on 640x480"
+desktop 1024x768
+expect "$menu" 800x600+112+84 "the menu grown to its design's size on 1024x768"
+desktop 1280x1024
+same_pixels "$menu" 800x600+240+212 "the menu grown back on 1280x1024" "$work/menu"
 
 xdotool key Escape
 for _ in $(seq 300); do

@@ -14,6 +14,7 @@
 # the pgrep it asks (session-pgrep.sh) names those of this session only.
 #
 # usage: screen-reader.sh PROGRAM [EMULATOR...]
+# KELUMO_SCREEN_READER_WALK names another walk than screen-reader.py (the browser's).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
@@ -56,4 +57,4 @@ AddVoice "ar" "MALE1" "ar"
 AddVoice "c" "MALE1" "en"
 EOF
 # The test's own session bus; the accessibility bus starts on it.
-dbus-run-session -- /usr/bin/python3 "$here/screen-reader.py" "$work" "$@"
+dbus-run-session -- /usr/bin/python3 "${KELUMO_SCREEN_READER_WALK:-$here/screen-reader.py}" "$work" "$@"

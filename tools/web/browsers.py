@@ -378,6 +378,14 @@ class Chromium(SeleniumEngine):
         self.closing(lambda: end_group(service.process))
         self.started(driver)
 
+    def resize(self, width, height, mobile=False):
+        """The page made WIDTHxHEIGHT CSS px, as a window or a tablet turned
+        (MOBILE) makes it."""
+        self.cdp("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": self.scale, "mobile": mobile,
+            "screenOrientation": {"type": "portraitPrimary" if height > width else "landscapePrimary",
+                                  "angle": 0 if height > width else 90}})
+
     def cdp(self, method, params=None):
         """A command of Chromium's DevTools protocol, its result."""
         from selenium.common.exceptions import WebDriverException
@@ -414,6 +422,11 @@ class WebKitGTK(SeleniumEngine):
         # Its page loads as "normal", not "eager": after an eager load the
         # driver's next script waits out the page load timeout (2.50).
         self.started(WebDriver(command_executor=service.service_url, options=Options()))
+
+    def resize(self, width, height):
+        """The page made WIDTHxHEIGHT CSS px, through its window."""
+        bars = self.evaluate("[outerWidth - innerWidth, outerHeight - innerHeight]")
+        self.driver.set_window_rect(0, 0, width + bars[0], height + bars[1])
 
     def accessible(self, role, name=None):
         """The ids of the program's elements in the page (its container's)
@@ -509,6 +522,10 @@ class Firefox(Engine):
 
     def navigate(self, url):
         self.call("navigate", url=url)
+
+    def resize(self, width, height):
+        """The page made WIDTHxHEIGHT CSS px."""
+        self.call("viewport", width=width, height=height)
 
     def screenshot(self):
         return png(base64.b64decode(self.call("screenshot")))

@@ -5,7 +5,8 @@
 # the splash's pictures, which the program itself draws for the page
 # (tools/web/splash.py, in headless Chromium), the icons and manifest that
 # install it as an app, and a service worker that keeps it for loads without
-# the network. OUT is build-web/ beside the sources unless
+# the network; beside it, OUT/kelumo.nginx.conf, the lines of nginx's
+# server { } block that serve it (tools/web/kelumo.nginx.conf). OUT is build-web/ beside the sources unless
 # KELUMO_WEB_BUILD_DIR says otherwise. The static Qt it links is built once
 # per machine (tools/web/build-qt.sh).
 #
@@ -78,4 +79,6 @@ if [ "$(cat "$out/site.inputs" 2>/dev/null)" != "$inputs" ] || [ ! -f "$out/site
     run /usr/bin/python3 "$here/site.py" "$made/kelumo.js" "$made/kelumo.wasm" "$out/site" --pictures "$pictures"
     echo "$inputs" >"$out/site.inputs"
 fi
+# nginx's lines for a server { } block that serves this folder.
+/usr/bin/python3 "$here/server.py" --lines "$out/site" >"$out/kelumo.nginx.conf"
 echo "$out/site"

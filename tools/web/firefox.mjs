@@ -34,6 +34,9 @@ const methods = {
         await page.setViewport({ width: Number(width), height: Number(height), deviceScaleFactor: 1 });
         return await browser.version();
     },
+    async viewport({ width, height }) {
+        await page.setViewport({ width: Number(width), height: Number(height), deviceScaleFactor: 1 });
+    },
     async navigate({ url }) {
         await page.goto(url, { waitUntil: "load" });
     },

@@ -15,7 +15,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browsers import Chromium, Failure  # noqa: E402
-from serve import Server  # noqa: E402
+from server import Server  # noqa: E402
 
 RATIOS = (1, 2, 3)
 SPLASH = (0x40, 0x00, 0x00)

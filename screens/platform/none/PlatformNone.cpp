@@ -9,6 +9,7 @@ namespace kelumo {
 
 void Platform::chooseWindowSystem()
 {
+    environmentScale();
 }
 
 void Platform::windowSystemOpened()

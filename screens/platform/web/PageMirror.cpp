@@ -6,7 +6,9 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtGui/QAccessible>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QWidget>
 #include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
@@ -14,6 +16,7 @@
 
 #include <emscripten/bind.h>
 
+#include <algorithm>
 #include <utility>
 
 // PageMirror.js
@@ -40,6 +43,17 @@ QString roleOf(QAccessible::Role role)
     case QAccessible::EditableText: return QStringLiteral("textbox");
     default: return {};
     }
+}
+
+// The text a control shows, as it shows it; the name Qt's accessibility
+// gives it is what a screen reader says.
+QString shownText(const QWidget &widget)
+{
+    if (const auto *label = qobject_cast<const QLabel *>(&widget))
+        return label->text();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(&widget))
+        return button->text();
+    return {};
 }
 
 } // namespace
@@ -130,17 +144,28 @@ void PageMirror::show()
         QAccessibleInterface *screen = QAccessible::queryAccessibleInterface(window);
         if (!window->isVisible() || window->objectName().isEmpty() || !screen)
             continue;
-        QJsonArray shown;
+        // In the screen's reading order (the design's, which Screen.cpp
+        // gives each control): the question, the answer, the feedback and
+        // the counters, then home.
+        QList<QPair<QWidget *, QAccessibleInterface *>> ordered;
         for (int i = 0; i < screen->childCount(); ++i) {
             QAccessibleInterface *control = screen->child(i);
             QWidget *widget = control ? qobject_cast<QWidget *>(control->object()) : nullptr;
-            const QString role = control ? roleOf(control->role()) : QString();
-            if (!widget || role.isEmpty() || widget->objectName().isEmpty() || control->state().invisible)
-                continue;
+            if (widget && !roleOf(control->role()).isEmpty() && !widget->objectName().isEmpty()
+                && !control->state().invisible)
+                ordered.append({widget, control});
+        }
+        const auto readingOrder = [](const QWidget *widget) { return widget->property("readingOrder").toInt(); };
+        std::stable_sort(ordered.begin(), ordered.end(), [&readingOrder](const auto &a, const auto &b) {
+            return readingOrder(a.first) < readingOrder(b.first);
+        });
+        QJsonArray shown;
+        for (const auto &[widget, control] : std::as_const(ordered)) {
             controls.insert(keyOf(window->objectName(), widget->objectName()), widget);
             shown.append(QJsonObject{{QStringLiteral("control"), widget->objectName()},
-                                     {QStringLiteral("role"), role},
+                                     {QStringLiteral("role"), roleOf(control->role())},
                                      {QStringLiteral("name"), control->text(QAccessible::Name)},
+                                     {QStringLiteral("shown"), shownText(*widget)},
                                      {QStringLiteral("description"), control->text(QAccessible::Description)}});
         }
         const QWidget *focused = window->focusWidget();

@@ -15,10 +15,11 @@ namespace kelumo {
 class PageTextField;
 
 // What assistive technology finds of the program in the page
-// (PageMirror.js): each visible screen a group named by its title, its
-// shown controls as Qt's accessibility presents them (Accessibility.h):
-// texts, buttons, the answer box, each with its name and description. The
-// answer box's node is the page's text field. Qt for the browser has no
+// (PageMirror.js): each visible screen a tool bar named by its title, its
+// shown controls in reading order as Qt's accessibility presents them
+// (Accessibility.h): texts, buttons, the answer box, each with its name,
+// the text it shows and its description. The answer box's node is the
+// page's text field. Qt for the browser has no
 // bridge of its own; the mirror is its bridge, told of every change by Qt's
 // accessibility events, and made again once after each burst of them.
 class PageMirror final : public QObject

@@ -16,12 +16,20 @@ mergeInto(LibraryManager.library, {
         const container = Module.qtContainerElements[0];
         const unseen = "position:absolute;left:0;top:0;width:1px;height:1px;margin:-1px;padding:0;border:0;" +
             "overflow:hidden;clip:rect(0 0 0 0);clip-path:inset(50%);white-space:nowrap;pointer-events:none;";
-        const root = document.createElement("div");
+        // The screens' texts are Arabic, right to left, and no browser
+        // should offer to translate them.
+        const arabic = (node) => {
+            node.lang = "ar";
+            node.dir = "rtl";
+            node.translate = false;
+            return node;
+        };
+        const root = arabic(document.createElement("div"));
         root.id = kelumoContract.mirror;
         root.style.cssText = unseen;
         container.appendChild(root);
         const regions = [0, 1].map((n) => {
-            const region = document.createElement("div");
+            const region = arabic(document.createElement("div"));
             region.id = kelumoNamed(kelumoContract.said, { n });
             region.setAttribute("role", "status");
             region.setAttribute("aria-live", "polite");
@@ -33,7 +41,14 @@ mergeInto(LibraryManager.library, {
         const page = kelumoPageField();
         page.field.setAttribute("aria-hidden", "true");
         // Each node by its id, with the role of a control's node.
-        const state = kelumoPageMirror.made = { root, regions, said: 1, nodes: new Map(), roles: new Map(), box: null };
+        const state = kelumoPageMirror.made = {
+            root, regions, said: 1, nodes: new Map(), roles: new Map(), holders: new Map(), box: null,
+        };
+        state.say = (text) => {
+            state.regions[state.said].textContent = "";
+            state.said = 1 - state.said;
+            state.regions[state.said].textContent = text;
+        };
         const press = (control) => Module[kelumoContract.mirrorPress](control.screen, control.control);
         const focus = (control) => Module[kelumoContract.mirrorFocus](control.screen, control.control);
         state.make = (role, id, control) => {
@@ -65,7 +80,8 @@ mergeInto(LibraryManager.library, {
 
     // The screens as PageMirror.cpp shows them, as JSON: each with its
     // object name, title, whether it is active and its control with the
-    // keyboard; its controls each with its object name, role, name and
+    // keyboard; its controls, in reading order, each with its object name,
+    // role, name (what a screen reader says), the text it shows and its
     // description.
     kelumo_mirror_show__deps: ["$kelumoPageMirror", "$kelumoPageField", "$kelumoNamed", "$kelumoContract"],
     kelumo_mirror_show: function showScreens(json) {
@@ -78,6 +94,19 @@ mergeInto(LibraryManager.library, {
             } else if (node.hasAttribute(name)) {
                 node.removeAttribute(name);
             }
+        };
+        // A screen reader says the name, a braille display shows the text
+        // as the screen does, where the two differ (a number's point said
+        // as a word). A paragraph takes no name: its text is the one said.
+        const named = (node, control) => {
+            const spoken = control.name;
+            const shown = control.shown || spoken;
+            const button = control.role === "button";
+            const text = button ? shown : spoken;
+            if (node.textContent !== text)
+                node.textContent = text;
+            put(node, "aria-label", button && spoken !== shown ? spoken : null);
+            put(node, "aria-braillelabel", button && spoken !== shown ? shown : null);
         };
         const nodeOf = (screen, control) =>
             kelumoNamed(kelumoContract.controlNode, { Screen: screen, Control: control });
@@ -93,25 +122,38 @@ mergeInto(LibraryManager.library, {
             if (!group) {
                 group = document.createElement("div");
                 group.id = id;
-                group.setAttribute("role", "group");
+                // A tool bar: Orca's browse mode takes no key in one, and
+                // the arrows and Enter go on to the program.
+                group.setAttribute("role", "toolbar");
                 state.nodes.set(id, group);
             }
             kept.add(id);
             put(group, "aria-label", screen.name);
-            if (state.root.children[at] !== group)
-                state.root.insertBefore(group, state.root.children[at] || null);
-            ++at;
+            // The group's nodes are kept beside it and owned by it in
+            // reading order, the page's field among them: a browser puts
+            // an owned node after the group's own children.
+            let holder = state.holders.get(id);
+            if (!holder) {
+                holder = document.createElement("div");
+                state.holders.set(id, holder);
+            }
+            for (const node of [group, holder]) {
+                if (state.root.children[at] !== node)
+                    state.root.insertBefore(node, state.root.children[at] || null);
+                ++at;
+            }
             if (screen.active) {
                 title = screen.name;
                 focused = screen.focus ? nodeOf(screen.screen, screen.focus) : null;
             }
-            let owned = null;
+            // Every node of the screen, the page's field too, in reading order.
+            const order = [];
             let index = 0;
             for (const control of screen.controls) {
                 const nodeId = nodeOf(screen.screen, control.control);
                 if (control.role === "textbox") {
                     box = { screen: screen.screen, control: control.control, id: nodeId };
-                    owned = field.id;
+                    order.push(field.id);
                     put(field, "aria-label", control.name);
                     put(field, "aria-description", control.description);
                     continue;
@@ -127,38 +169,48 @@ mergeInto(LibraryManager.library, {
                     state.roles.set(nodeId, control.role);
                 }
                 kept.add(nodeId);
-                if (node.textContent !== control.name)
-                    node.textContent = control.name;
+                named(node, control);
                 put(node, "aria-description", control.description);
-                if (group.children[index] !== node)
-                    group.insertBefore(node, group.children[index] || null);
+                if (holder.children[index] !== node)
+                    holder.insertBefore(node, holder.children[index] || null);
                 ++index;
+                order.push(nodeId);
             }
-            put(group, "aria-owns", owned);
-        }
-        for (const id of Array.from(state.nodes.keys())) {
-            if (!kept.has(id)) {
-                state.nodes.get(id).remove();
-                state.nodes.delete(id);
-                state.roles.delete(id);
-            }
+            put(group, "aria-owns", order.join(" "));
         }
         state.box = box;
         put(field, "aria-hidden", box ? null : "true");
         // The canvas holds the page's focus while the program's is on a
         // label or a button, which is its active descendant; all keys go on
-        // to Qt.
-        put(canvas, "role", title !== null ? "application" : null);
-        put(canvas, "aria-label", title);
+        // to Qt. A group, not an application: Orca 43 takes an application
+        // for a document of its own, and in Chromium then says nothing of
+        // the active descendant it comes to first. Between two screens it
+        // keeps the last one's name.
+        if (title !== null) {
+            put(canvas, "role", "group");
+            put(canvas, "aria-label", title);
+        }
         put(canvas, "aria-activedescendant",
             focused && (!box || focused !== box.id) && state.nodes.has(focused) ? focused : null);
+        // The nodes of the screens that went, once the active descendant
+        // is the new screen's: a browser whose active descendant goes
+        // gives the focus to the canvas itself, and a screen reader says
+        // that.
+        for (const id of Array.from(state.nodes.keys())) {
+            if (!kept.has(id)) {
+                state.nodes.get(id).remove();
+                state.nodes.delete(id);
+                state.roles.delete(id);
+                if (state.holders.has(id)) {
+                    state.holders.get(id).remove();
+                    state.holders.delete(id);
+                }
+            }
+        }
     },
 
     kelumo_mirror_say__deps: ["$kelumoPageMirror"],
     kelumo_mirror_say: function say(text) {
-        const state = kelumoPageMirror();
-        state.regions[state.said].textContent = "";
-        state.said = 1 - state.said;
-        state.regions[state.said].textContent = UTF8ToString(text);
+        kelumoPageMirror().say(UTF8ToString(text));
     },
 });

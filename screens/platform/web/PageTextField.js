@@ -22,7 +22,11 @@ mergeInto(LibraryManager.library, {
         field.setAttribute("autocorrect", "off");
         field.setAttribute("autocapitalize", "off");
         field.tabIndex = -1;
+        // Digits typed left to right, in an Arabic page that no browser
+        // should offer to translate.
         field.dir = "ltr";
+        field.lang = "ar";
+        field.translate = false;
         // Unseen, and never in the way of the pointer: presses reach the
         // box under it. 16 px, or Safari zooms the page in when it takes
         // the focus.

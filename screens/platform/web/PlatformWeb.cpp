@@ -7,6 +7,7 @@
 #include "screens/platform/web/PageTextField.h"
 
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 
 #include <cmath>
 #include <utility>
@@ -29,6 +30,12 @@ void Platform::chooseWindowSystem()
     // The page's text field takes the text; Qt's input method for touch
     // screens stays out (none of that name exists).
     qputenv("QT_IM_MODULE", "none");
+}
+
+double Platform::environmentScale()
+{
+    // The page's own scale is the browser's, which Qt follows.
+    return 1.0;
 }
 
 void Platform::windowSystemOpened()
@@ -93,9 +100,11 @@ void Platform::runEnded()
     kelumo_run_ended();
 }
 
-bool Platform::announce(QWidget &, const QString &text)
+bool Platform::announce(QWidget &screen, const QString &text)
 {
-    PageMirror::say(text);
+    // Only the screen that shows speaks.
+    if (screen.window()->isVisible())
+        PageMirror::say(text);
     return true;
 }
 

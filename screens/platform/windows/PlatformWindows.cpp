@@ -33,6 +33,7 @@ QString systemSubstitute(const QString &family)
 
 void Platform::chooseWindowSystem()
 {
+    environmentScale();
     // Windows has one.
 }
 

@@ -378,6 +378,7 @@ void passOnAccessibilityUpdate(QAccessibleEvent *event)
 
 void Platform::chooseWindowSystem()
 {
+    environmentScale();
     // Qt would try Wayland first on a Wayland session, with a warning for
     // each failed try when there is no Wayland display of its own.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && qEnvironmentVariableIsSet("DISPLAY"))
