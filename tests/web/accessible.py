@@ -11,10 +11,16 @@ from browsers import Failure
 from texts import check
 
 
+# The word a screen reader is given before each decimal point, so that the
+# voice says the point ("1.5" is read "1 فاصلة .5").
+POINT_WORD = "فاصلة"
+
+
 def bare(text):
-    """A text without its blanks: the tree reads numbers apart from the words
-    they touch, and HTML runs blanks together."""
-    return "".join((text or "").split())
+    """A text as it is shown, without its blanks: the tree reads numbers
+    apart from the words they touch, says the word for each decimal point,
+    and HTML runs blanks together."""
+    return "".join((text or "").split()).replace(POINT_WORD + ".", ".")
 
 
 # The controls of each screen that the tree has as buttons: the clickable

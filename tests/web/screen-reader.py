@@ -57,6 +57,12 @@ with open(os.path.join(ROOT, "screens", "ExerciseScreen.h"), encoding="utf-8") a
     PAUSE = int(re.search(r"kPauseMilliseconds = (\d+);", _header.read()).group(1)) / 1000
 
 
+# A question as the voice gets it: its premise, whatever the speech server
+# made of its × and = (its rules for Arabic say them as words, its English
+# ones, at some levels, leave them out).
+QUESTION = re.compile(r"إذا علمت")
+
+
 def serve(folder):
     """The site served on this machine: its address, and what ends it. The
     one place that knows how the site is served."""
@@ -184,7 +190,7 @@ def check_reading_order(what):
             rank.append(0)
         elif role in (Atspi.Role.ENTRY, Atspi.Role.PUSH_BUTTON):
             rank.append(1)
-        elif re.search(r"×[0-9.]+=|^إذا|^اختر", text) and 2 not in rank:
+        elif re.search(r"×[0-9.]+=|^إذا|^اختر", re.sub(r"\s*فاصلة\s*\.", ".", text)) and 2 not in rank:
             rank.append(0)
         else:
             rank.append(2)
@@ -225,21 +231,21 @@ class Walk:
         return said
 
     def question(self, what, keys):
-        """Opens an exercise: its question, said once (a line with an
-        equation)."""
+        """Opens an exercise: its question, said once; the question as the
+        page's tree has it, with its × and =, which the voice may not get."""
         self.speech.mark()
         press(*keys)
-        wait_for(lambda: re.search(r"×[0-9.]+=", shown(self.speech.new())), "%s: Orca to say the question; it said %r"
+        wait_for(lambda: QUESTION.search(shown(self.speech.new())), "%s: Orca to say the question; it said %r"
                  % (what, self.speech.new()))
         time.sleep(1)
         desktop.settle()
         said = self.speech.new()
         check_points(what, said)
-        lines = [line.strip().rstrip(".") for line in shown(said).splitlines() if re.search(r"×[0-9.]+=", line)]
+        lines = [line.strip().rstrip(".") for line in shown(said).splitlines() if QUESTION.search(line)]
         check(len(lines) == 1, "%s: the question said %d times: %r" % (what, len(lines), said))
         self.heard.append((what, said))
-        check_reading_order(what)
-        return lines[0]
+        nodes = check_reading_order(what)
+        return "\n".join(shown(text) for _, text in nodes)
 
     def verdict(self, what, keys):
         said = self.step(what, keys, [RIGHT.strip()])
@@ -305,7 +311,7 @@ def main():
         time.sleep(PAUSE + 1)
         desktop.settle()
         quiet = speech.new()
-        check(not re.search(r"×[0-9.]+=", shown(quiet)), "the hidden exercise said its next question: %r" % quiet)
+        check(not QUESTION.search(shown(quiet)), "the hidden exercise said its next question: %r" % quiet)
 
         # The product choice: the arrows to the right product, Enter.
         walk.to(ENTRIES[1], "Tab", "menu")

@@ -97,7 +97,7 @@ def product_text(a, b):
 
 def shown(spoken):
     """A text the program had said, as the screen shows it."""
-    return re.sub(r"(?<=\d) %s \.?(?=\d)" % POINT, ".", spoken)
+    return re.sub(r"(?<=\d)\s+%s\s+\.?(?=\d)" % POINT, ".", spoken)
 
 
 def last_equation(text):
