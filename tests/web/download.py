@@ -19,7 +19,7 @@ from blackbox import Session  # noqa: E402
 from browsers import ENGINES, Failure  # noqa: E402
 from loading import wait_kept  # noqa: E402
 from server import Server  # noqa: E402
-from texts import check  # noqa: E402
+from texts import check, report  # noqa: E402
 
 FIRST_LOAD_BYTES = 3.2e6
 
@@ -66,11 +66,7 @@ def main():
                 faults.append(str(failure))
     finally:
         shutil.rmtree(folder, ignore_errors=True)
-    for fault in faults:
-        print("Downloads: %s" % fault, file=sys.stderr)
-    if lines:
-        print("Downloads: " + "; ".join(lines), file=sys.stderr if faults else sys.stdout)
-    return 1 if faults else 0
+    return report("Downloads", lines, faults)
 
 
 if __name__ == "__main__":

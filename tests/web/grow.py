@@ -19,7 +19,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "web"))
 from blackbox import Session, differing  # noqa: E402
 from browsers import ENGINES, HEIGHT, WIDTH, Chromium, Failure  # noqa: E402
 from server import Server  # noqa: E402
-from texts import check  # noqa: E402
+from texts import check, report  # noqa: E402
 
 SMALL = (700, 500)
 # Of the menu's pixels, how many may differ after it grew back.
@@ -116,11 +116,7 @@ def main():
     finally:
         server.close()
         shutil.rmtree(folder, ignore_errors=True)
-    for fault in faults:
-        print("Screens growing back: %s" % fault, file=sys.stderr)
-    if lines:
-        print("Screens growing back: " + "; ".join(lines), file=sys.stderr if faults else sys.stdout)
-    return 1 if faults else 0
+    return report("Screens growing back", lines, faults)
 
 
 if __name__ == "__main__":

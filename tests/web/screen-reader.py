@@ -42,7 +42,7 @@ _spec = importlib.util.spec_from_file_location("desktop_walk", os.path.join(ROOT
 desktop = importlib.util.module_from_spec(_spec)
 _spec.loader.exec_module(desktop)
 Failure, check, press, wait_for = desktop.Failure, desktop.check, desktop.press, desktop.wait_for
-Atspi = desktop.Atspi
+Atspi, GLib = desktop.Atspi, desktop.GLib
 
 work, browser, site = sys.argv[1:4]
 ENTRIES = ["اكتب العلامة العشرية لناتج الضرب", "اختر ناتج الضرب الصحيح", "اختر علامة صح و علامة خطأ"]
@@ -163,17 +163,22 @@ def shown_screen():
     their order, each as (role, name or text)."""
     top = Atspi.get_desktop(0)
     for app in children(top):
-        document = find(app, Atspi.Role.DOCUMENT_WEB)
-        screen = document and find(document, Atspi.Role.TOOL_BAR)
-        if screen is None:
+        # A page that loads replaces its objects, and an engine its helper
+        # processes: what went away while it was read is not shown yet.
+        try:
+            document = find(app, Atspi.Role.DOCUMENT_WEB)
+            screen = document and find(document, Atspi.Role.TOOL_BAR)
+            if screen is None:
+                continue
+            nodes = []
+            for node in children(screen):
+                text = node.get_name()
+                if not text and "Text" in node.get_interfaces():
+                    text = Atspi.Text.get_text(node, 0, -1)
+                nodes.append((node.get_role(), text.strip()))
+            return nodes
+        except GLib.Error:
             continue
-        nodes = []
-        for node in children(screen):
-            text = node.get_name()
-            if not text and "Text" in node.get_interfaces():
-                text = Atspi.Text.get_text(node, 0, -1)
-            nodes.append((node.get_role(), text.strip()))
-        return nodes
     return None
 
 

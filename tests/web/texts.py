@@ -4,6 +4,7 @@ products, worked out exactly."""
 
 import decimal
 import re
+import sys
 
 from browsers import Failure
 
@@ -15,6 +16,16 @@ ENDED = "انتهى التدريب."
 def check(condition, what):
     if not condition:
         raise Failure(what)
+
+
+def report(title, lines, faults):
+    """A stage's lines after its runs, each fault on a line of its own: the
+    status it ends with."""
+    for fault in faults:
+        print("%s: %s" % (title, fault), file=sys.stderr)
+    if lines:
+        print("%s: %s" % (title, "; ".join(lines)), file=sys.stderr if faults else sys.stdout)
+    return 1 if faults else 0
 
 
 def product_text(a, b):
