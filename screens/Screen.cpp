@@ -66,12 +66,15 @@ QStyle *buttonStyle()
 }
 
 // The available area of a desktop, which a screen may take whole. Where Qt
-// scales up, the area's size in Qt's pixels is rounded to the nearest and
-// may be one more than there is room for on the display: one is left out.
+// scales up by a whole factor, the area's size in Qt's pixels is rounded to
+// the nearest and may be one more than there is room for on the display
+// (1280 pixels at 3 are 427): one is left out. At a factor with a fraction
+// (1.5) the size is taken as Qt gives it, as before.
 QRect usableArea(const QScreen &desktop)
 {
     const QRect available = desktop.availableGeometry();
-    if (desktop.devicePixelRatio() > 1 && !available.isEmpty())
+    const qreal ratio = desktop.devicePixelRatio();
+    if (ratio > 1 && ratio == std::floor(ratio) && !available.isEmpty())
         return available.adjusted(0, 0, -1, -1);
     return available;
 }
