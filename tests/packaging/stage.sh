@@ -27,7 +27,8 @@ lintian_finds() {
 # clash protection, which hardening-check reports as unknown, fails nothing.
 hardening_misses() {
     local said options=(--nocfprotection)
-    if hardening-check --help 2>&1 | grep -q -- --nobranchprotection; then
+    # Its usage line does not name all its options: the script itself does.
+    if grep -q nobranchprotection "$(command -v hardening-check)"; then
         options+=(--nobranchprotection)
     fi
     # objdump's complaints about a foreign architecture are no finding.
