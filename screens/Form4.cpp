@@ -99,10 +99,6 @@ QStringList Form4::offeredAnswers() const
 
 void Form4::judge(const QPushButton *pressed)
 {
-    // A hidden screen's buttons take no press, not even an assistive
-    // technology's.
-    if (!isVisible())
-        return;
     const QString caption = pressed->text();
     const auto value = readNumber(caption);
     answer(value == m_question->product());
