@@ -61,6 +61,11 @@ with open(os.path.join(ROOT, "screens", "ExerciseScreen.h"), encoding="utf-8") a
 # made of its × and = (its rules for Arabic say them as words, its English
 # ones, at some levels, leave them out).
 QUESTION = re.compile(r"إذا علمت")
+ORCA_ENDED = []
+# libatspi's app_startup_time, in seconds
+ATSPI_STARTUP = 15
+# A control as Orca names it when the focus comes to it.
+CONTROL = re.compile(r"(push button|entry)\.?\s*$", re.M)
 
 
 def serve(folder):
@@ -119,6 +124,31 @@ def start_browser(env, url):
                                stderr=subprocess.STDOUT)
     desktop.STARTED.append(process)
     return process
+
+
+def browser_known():
+    """Whether the browser is an application of the AT-SPI tree."""
+    names = {"chromium": "Chromium", "firefox": "Firefox"}
+    try:
+        return any(app.get_name() == names[browser] for app in children(Atspi.get_desktop(0)))
+    except GLib.Error:
+        return False
+
+
+def open_site(env, url):
+    """The browser started on a blank page, and the site's address then
+    typed in its address bar (Enter is the caller's). For an application it met
+    less than ATSPI_STARTUP ago, Orca's AT-SPI library waits that long for
+    each answer (then 0.8 s), and Orca ends itself when one event takes it
+    10 s: a browser that, still starting on a busy machine, is slow to
+    answer a question about the page would end Orca then. The site is
+    opened once the browser is past it."""
+    start_browser(env, "about:blank")
+    wait_for(browser_known, "the browser in the AT-SPI tree", 60)
+    time.sleep(ATSPI_STARTUP)
+    desktop.settle()
+    press("ctrl+l")
+    desktop.type_text(url)
 
 
 def shown(said):
@@ -224,12 +254,18 @@ class Walk:
 
     def step(self, what, keys, words, seconds=10):
         """KEYS pressed, then Orca heard to say WORDS (all of them, in any
-        order); returns what it said."""
+        order), or, with no WORDS, a control it came to; returns what it
+        said."""
         self.speech.mark()
         if keys:
             press(*keys)
         for word in words:
             self.speech.wait(word, "%s: %r" % (what, word), seconds)
+        if not words:
+            # A busy machine's Orca may take its time: a key that moves
+            # the focus is heard once a control's name is said.
+            wait_for(lambda: CONTROL.search(self.speech.new()), "%s: Orca to say where the focus went; it said %r"
+                     % (what, self.speech.new()), seconds)
         desktop.settle()
         said = self.speech.new()
         self.heard.append((what, said))
@@ -281,11 +317,12 @@ def main():
     walk = Walk(speech)
     try:
         speech.mark()
-        start_browser(env, url)
         if browser == "webkit":
+            start_browser(env, url)
             tree_only()
             return
-        said = walk.step("the page loads", [], [MENU, ENTRIES[0]], 90)
+        open_site(env, url)
+        said = walk.step("the page loads", ["Return"], [MENU, ENTRIES[0]], 90)
         time.sleep(1)
         said += speech.new()
         check(TRANSLATE not in said, "the browser's offer to translate the page was read: %r" % said)
@@ -337,6 +374,9 @@ def main():
         walk.verdict("Form3, Space on %s" % (TRUE if truth else FALSE), ["space"])
         walk.home("Form3", ENTRIES[2])
     finally:
+        # Orca ended before the walk did: its status (-9: its own check
+        # for an application that does not answer).
+        ORCA_ENDED.append(desktop.ORCA.poll() if desktop.ORCA is not None else None)
         desktop.end_what_was_started()
         stop_serving()
 
@@ -349,6 +389,8 @@ if __name__ == "__main__":
         main()
     except Failure as failure:
         print("screen reader in %s: %s" % (browser, failure), file=sys.stderr)
+        if ORCA_ENDED and ORCA_ENDED[0] is not None:
+            print("Orca had ended, status %s" % ORCA_ENDED[0], file=sys.stderr)
         print("Orca said:\n" + (desktop.Speech().text() or "nothing"), file=sys.stderr)
         if os.environ.get("KELUMO_ORCA_LOG"):
             shutil.copy(os.path.join(work, "orca.log"), os.environ["KELUMO_ORCA_LOG"])
