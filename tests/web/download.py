@@ -3,7 +3,8 @@
 load in a fresh profile asks for each file once, in Chromium, Firefox and
 WebKitGTK, and comes to at most 3.2 MB (WebKitGTK takes no brotli over
 plain HTTP: gzip); once its files are kept, a second load asks the server
-for index.html alone. One line per engine with the bytes of each load.
+for index.html alone (and, the browser's own, its worker's script, to see
+whether it changed). One line per engine with the bytes of each load.
 
 usage: download.py SITE_DIR [ENGINE...]"""
 
@@ -44,7 +45,11 @@ def loads_in(engine, site, folder):
                   % (browser.name, size / 1e6, FIRST_LOAD_BYTES / 1e6, first))
             server.requests.clear()
             session.load()
-            second = asked(server)
+            # Past the page's own: the browser's check for a new worker, its
+            # script asked for again, which WebKitGTK makes about a second
+            # after each navigation (with no HTTP cache, from the server).
+            worker = "/" + browser.evaluate("document.documentElement.dataset.sw")
+            second = [item for item in asked(server) if item[0] != worker]
             check([path for path, _, _ in second] in (["/"], ["/index.html"]),
                   "%s's second load asked for %s, not index.html alone" % (browser.name, second))
         finally:

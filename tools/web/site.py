@@ -7,7 +7,7 @@ where smaller, for servers that send them to browsers that take them.
 
     index.html                     the page (packaging/web/index.html)
     kelumo.HASH.js, kelumo.HASH.wasm
-    kelumo.HASH.svg                the icon, also the page's
+    kelumo.HASH.svg                the icon (the page has it within)
     splash.HASH.png                the splash as the program draws it, one
                                    for each device pixel ratio (splash.py)
     icon-192.HASH.png, icon-512.HASH.png, kelumo.HASH.webmanifest
@@ -20,6 +20,7 @@ usage: site.py PROGRAM_JS PROGRAM_WASM OUT [--pictures DIR] [--stamp TEXT]
               of the same program, for the tests"""
 
 import argparse
+import base64
 import gzip
 import hashlib
 import json
@@ -140,8 +141,10 @@ def main():
         if ratio != 1:
             sys.exit("site.py: no splash picture at device pixel ratio 1 in %s" % options.pictures)
         srcset = ", ".join("%s %gx" % (name, ratio) for ratio, name, _ in sources)
-        splash = ('<img id="splash" src="%s" srcset="%s" width="%d" height="%d" alt="Kelumo" decoding="sync">'
-                  % (first, srcset, width, height))
+        # In a template, which the page's script takes it from: where the
+        # page keeps its files, it fetches the picture's bytes itself.
+        splash = ('<template id="splash-picture"><img id="splash" src="%s" srcset="%s" width="%d" height="%d"'
+                  ' alt="Kelumo" decoding="sync"></template>' % (first, srcset, width, height))
 
     manifest = dict(MANIFEST, icons=[
         {"src": names["icon"], "sizes": "any", "type": "image/svg+xml"},
@@ -162,8 +165,12 @@ def main():
     names["sw"] = site.put("sw", "js", worker.encode())
 
     page = read(os.path.join(WEB, "index.html")).decode()
+    # The page's icon is in the page itself: a browser that asks for its
+    # icon apart from the page's own fetches (and an engine with no HTTP cache
+    # for the worker to find it in) asks for nothing more.
+    icon = "data:image/svg+xml;base64," + base64.b64encode(read(ICON)).decode()
     for key, value in (("JS", names["js"]), ("WASM", names["wasm"]), ("WASM_BYTES", str(len(wasm))),
-                       ("ICON", names["icon"]), ("MANIFEST", names["manifest"]), ("SW", names["sw"]),
+                       ("ICON", icon), ("MANIFEST", names["manifest"]), ("SW", names["sw"]),
                        ("SPLASH", splash)):
         page = page.replace("@%s@" % key, value)
     left = re.findall(r"@[A-Z_]+@", page)
