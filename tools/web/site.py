@@ -141,10 +141,8 @@ def main():
         if ratio != 1:
             sys.exit("site.py: no splash picture at device pixel ratio 1 in %s" % options.pictures)
         srcset = ", ".join("%s %gx" % (name, ratio) for ratio, name, _ in sources)
-        # In a template, which the page's script takes it from: where the
-        # page keeps its files, it fetches the picture's bytes itself.
-        splash = ('<template id="splash-picture"><img id="splash" src="%s" srcset="%s" width="%d" height="%d"'
-                  ' alt="Kelumo" decoding="sync"></template>' % (first, srcset, width, height))
+        splash = ('<img id="splash" src="%s" srcset="%s" width="%d" height="%d" alt="Kelumo" decoding="sync">'
+                  % (first, srcset, width, height))
 
     manifest = dict(MANIFEST, icons=[
         {"src": names["icon"], "sizes": "any", "type": "image/svg+xml"},

@@ -20,10 +20,6 @@
 //   kelumoWorker                window: the service worker's          page      whoever looks
 //                               registration, or why there is none
 //   kelumoPlaceSplash           window: places the splash again       page      page
-//   kelumoKeep                  window: where this version is kept,   page      page
-//                               puts what the page fetched into its
-//                               cache: on, file(name, response),
-//                               done() once all are in
 //   kelumoWatched               a WebGL context whose first clear     page      page
 //                               the page marks
 //   kelumo-drawn                event on document: the first frame    program   page
@@ -42,8 +38,7 @@
 //   kelumo-said-{n}             ids: the mirror's two live regions    program   program
 //   kelumo-{Screen}             id: a screen's node in the mirror     program   tests
 //   kelumo-{Screen}-{Control}   id: a control's node in the mirror    program   tests
-//   kelumo-{worker}             the cache of one version's files      worker,   tests
-//                                                                     page
+//   kelumo-{worker}             the cache of one version's files      worker    tests
 //   kelumoTyping                window: the figures' probe of typing  tests     tests
 //
 // {Screen} and {Control} are object names (Form5, Label2), {n} a number,
@@ -60,7 +55,6 @@ mergeInto(LibraryManager.library, {
         problem: "kelumoProblem",
         worker: "kelumoWorker",
         placeSplash: "kelumoPlaceSplash",
-        keep: "kelumoKeep",
         watched: "kelumoWatched",
         drawn: "kelumo-drawn",
         splashOver: "kelumo-splash-over",
