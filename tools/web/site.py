@@ -163,9 +163,9 @@ def main():
     names["sw"] = site.put("sw", "js", worker.encode())
 
     page = read(os.path.join(WEB, "index.html")).decode()
-    # The page's icon is in the page itself: a browser that asks for its
-    # icon apart from the page's own fetches (and an engine with no HTTP cache
-    # for the worker to find it in) asks for nothing more.
+    # The page's icon is within the page (its <link> and its <img>): an
+    # engine with no HTTP cache asked for the file for each, and once more
+    # for the worker. The manifest names the file.
     icon = "data:image/svg+xml;base64," + base64.b64encode(read(ICON)).decode()
     for key, value in (("JS", names["js"]), ("WASM", names["wasm"]), ("WASM_BYTES", str(len(wasm))),
                        ("ICON", icon), ("MANIFEST", names["manifest"]), ("SW", names["sw"]),
