@@ -21,8 +21,10 @@ self.addEventListener("install", (event) => {
     const cache = await caches.open(KEPT);
     // The page must be the one that names this worker: a page of another
     // version on the server by now would be kept beside files it does not
-    // load. The files are in the browser's cache already, from the load that
-    // registered it; one kept by an earlier try is not asked for again.
+    // load. Those the page fetched itself are here already: it names this
+    // cache as KEPT does and puts them in as they come, before it registers
+    // this worker. The others are in the browser's cache, from that load.
+    // One kept already is not asked for again.
     let page = await cache.match("index.html");
     if (!page || !(await page.clone().text()).includes('data-sw="' + VERSION + '.js"')) {
       page = await fetch("index.html", { cache: "no-cache" });

@@ -1,14 +1,17 @@
 #!/usr/bin/python3
 """What each engine downloads, from the site's nginx (server.py): a first
 load in a fresh profile asks for each file once, in Chromium, Firefox and
-WebKitGTK, and comes to at most 3.2 MB (WebKitGTK takes no brotli over
-plain HTTP: gzip); once its files are kept, a second load asks the server
-for index.html alone. One line per engine with the bytes of each load.
+WebKitGTK (WebKitGTK's splash picture at most twice, AGAIN), and comes to
+at most 3.2 MB (WebKitGTK takes no brotli over plain HTTP: gzip); once
+its files are kept, a second load asks the server for index.html alone
+(and, the browser's own, its worker's script, to see whether it changed).
+One line per engine with the bytes of each load.
 
 usage: download.py SITE_DIR [ENGINE...]"""
 
 import collections
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -22,6 +25,10 @@ from server import Server  # noqa: E402
 from texts import check, report  # noqa: E402
 
 FIRST_LOAD_BYTES = 3.2e6
+# What an engine still asks for twice (docs/web.md, "Left for later"):
+# WebKitGTK's page shows the splash's picture from a request of its own,
+# which the worker, with no HTTP cache to find it in, makes again.
+AGAIN = {"WebKitGTK": re.compile(r"/splash\.[0-9a-f]{12}\.png")}
 
 
 def asked(server):
@@ -37,14 +44,20 @@ def loads_in(engine, site, folder):
             session.load()
             wait_kept(browser, browser.name + ", the first load")
             first = asked(server)
-            twice = sorted(path for path, count in collections.Counter(p for p, _, _ in first).items() if count > 1)
+            again = AGAIN.get(browser.name)
+            twice = sorted(path for path, count in collections.Counter(p for p, _, _ in first).items()
+                           if count > (2 if again and again.fullmatch(path) else 1))
             size = sum(b for _, _, b in first)
             check(not twice, "%s's first load asked for %s more than once: %s" % (browser.name, twice, first))
             check(size <= FIRST_LOAD_BYTES, "%s's first load took %.2f MB, past %.1f MB: %s"
                   % (browser.name, size / 1e6, FIRST_LOAD_BYTES / 1e6, first))
             server.requests.clear()
             session.load()
-            second = asked(server)
+            # Past the page's own: the browser's check for a new worker, its
+            # script asked for again, which WebKitGTK makes about a second
+            # after each navigation (with no HTTP cache, from the server).
+            worker = "/" + browser.evaluate("document.documentElement.dataset.sw")
+            second = [item for item in asked(server) if item[0] != worker]
             check([path for path, _, _ in second] in (["/"], ["/index.html"]),
                   "%s's second load asked for %s, not index.html alone" % (browser.name, second))
         finally:

@@ -201,9 +201,8 @@ stage "Browser: the splash at once, the second load, offline, a new version (Chr
     /usr/bin/python3 "$here/tests/web/loading.py" "$out/site"
 stage "Browser: the kept copy opens whatever the network does (three engines)" \
     /usr/bin/python3 "$here/tests/web/kept.py" "$out/site"
-# WebKitGTK still downloads its first load twice (docs/web.md).
-stage "Browser: each file downloaded once, a second load asks for index.html alone" \
-    /usr/bin/python3 "$here/tests/web/download.py" "$out/site" Chromium Firefox
+stage "Browser: each file downloaded once, a second load asks for index.html alone (three engines)" \
+    /usr/bin/python3 "$here/tests/web/download.py" "$out/site"
 stage "Browser: screens grow back when the page does (three engines, a tablet turned)" \
     /usr/bin/python3 "$here/tests/web/grow.py" "$out/site"
 for browser in chromium firefox; do

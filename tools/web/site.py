@@ -7,7 +7,7 @@ where smaller, for servers that send them to browsers that take them.
 
     index.html                     the page (packaging/web/index.html)
     kelumo.HASH.js, kelumo.HASH.wasm
-    kelumo.HASH.svg                the icon, also the page's
+    kelumo.HASH.svg                the icon (the page has it within)
     splash.HASH.png                the splash as the program draws it, one
                                    for each device pixel ratio (splash.py)
     icon-192.HASH.png, icon-512.HASH.png, kelumo.HASH.webmanifest
@@ -20,6 +20,7 @@ usage: site.py PROGRAM_JS PROGRAM_WASM OUT [--pictures DIR] [--stamp TEXT]
               of the same program, for the tests"""
 
 import argparse
+import base64
 import gzip
 import hashlib
 import json
@@ -162,8 +163,12 @@ def main():
     names["sw"] = site.put("sw", "js", worker.encode())
 
     page = read(os.path.join(WEB, "index.html")).decode()
+    # The page's icon is within the page (its <link> and its <img>): an
+    # engine with no HTTP cache asked for the file for each, and once more
+    # for the worker. The manifest names the file.
+    icon = "data:image/svg+xml;base64," + base64.b64encode(read(ICON)).decode()
     for key, value in (("JS", names["js"]), ("WASM", names["wasm"]), ("WASM_BYTES", str(len(wasm))),
-                       ("ICON", names["icon"]), ("MANIFEST", names["manifest"]), ("SW", names["sw"]),
+                       ("ICON", icon), ("MANIFEST", names["manifest"]), ("SW", names["sw"]),
                        ("SPLASH", splash)):
         page = page.replace("@%s@" % key, value)
     left = re.findall(r"@[A-Z_]+@", page)
