@@ -144,6 +144,10 @@ def two_copies(site, folder):
                 wait_kept(browser, name, alone=False)
                 want.append("kelumo-%s %s" % (browser.evaluate("document.documentElement.dataset.sw")[:-3],
                                               sessions[name].url))
+            # Once the second copy's worker has taken over, the first's
+            # files are still kept beside its own.
+            kept = browser.evaluate("caches.keys()")
+            check(sorted(kept) == sorted(want), "the two copies' kept files: %s, not %s" % (kept, want))
         finally:
             server.close()
         for name, session in sessions.items():
@@ -151,8 +155,6 @@ def two_copies(site, folder):
             check(browser.evaluate("location.pathname") == "/%s/" % name,
                   "without the server, /%s/ is not the page" % name)
             session.true_or_false()
-        kept = browser.evaluate("caches.keys()")
-        check(sorted(kept) == sorted(want), "the two copies' kept files: %s, not %s" % (kept, want))
     return "two versions under two paths of one server each kept their files and opened without it"
 
 
