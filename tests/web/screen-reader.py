@@ -9,7 +9,8 @@ then each exercise and home again.
 It checks what Orca says: the menu once the page has it, and no offer to
 translate the page; each control's name on Tab and Shift+Tab, home's too;
 the arrows and Enter reaching the program (Orca in focus mode, not reading
-the page); each question once when its screen opens; each verdict once;
+the page); each question once when its screen opens, and the typed
+answer's box named as it takes the focus; each verdict once;
 nothing said by an exercise left during its pause; once the program says
 numbers in a spoken form, each point said; each screen's AT-SPI tree in
 reading order. It prints what Orca
@@ -343,6 +344,8 @@ def main():
         # verdict once; home during the pause, and the hidden exercise
         # says nothing when its pause ends.
         question = walk.question("Form2 opens by Enter", ["Return"])
+        check(said_line(walk.heard[-1][1], BOX), "Form2 opens: its answer box, which has the focus, not named: %r"
+              % walk.heard[-1][1])
         product = desktop.product_text(*desktop.last_equation(question)[:2])
         desktop.type_text(product)
         walk.verdict("Form2, the product and Enter", ["Return"])

@@ -43,6 +43,7 @@ mergeInto(LibraryManager.library, {
         // Each node by its id, with the role of a control's node.
         const state = kelumoPageMirror.made = {
             root, regions, said: 1, nodes: new Map(), roles: new Map(), holders: new Map(), box: null,
+            kept: new Set(), sweeping: null,
         };
         state.say = (text) => {
             state.regions[state.said].textContent = "";
@@ -65,6 +66,20 @@ mergeInto(LibraryManager.library, {
                 node.addEventListener("focus", () => focus(control));
             }
             return node;
+        };
+        state.sweep = () => {
+            state.sweeping = null;
+            for (const id of Array.from(state.nodes.keys())) {
+                if (!state.kept.has(id)) {
+                    state.nodes.get(id).remove();
+                    state.nodes.delete(id);
+                    state.roles.delete(id);
+                    if (state.holders.has(id)) {
+                        state.holders.get(id).remove();
+                        state.holders.delete(id);
+                    }
+                }
+            }
         };
         page.field.addEventListener("focus", () => {
             if (!page.placed && state.box)
@@ -195,17 +210,26 @@ mergeInto(LibraryManager.library, {
         // The nodes of the screens that went, once the active descendant
         // is the new screen's: a browser whose active descendant goes
         // gives the focus to the canvas itself, and a screen reader says
-        // that.
-        for (const id of Array.from(state.nodes.keys())) {
-            if (!kept.has(id)) {
-                state.nodes.get(id).remove();
-                state.nodes.delete(id);
-                state.roles.delete(id);
-                if (state.holders.has(id)) {
-                    state.holders.get(id).remove();
-                    state.holders.delete(id);
-                }
+        // that. Where the new screen's box takes the focus (or may: a
+        // screen is shown before it is active), once the field has it and
+        // the browser has told of that (two frames on): a
+        // screen reader whose focus was in a screen that went takes the
+        // next node it finds, the field, for its own without a word, and
+        // then says nothing of the field's focus (Orca in Firefox).
+        state.kept = kept;
+        if (box && (focused === box.id || title === null) && document.activeElement !== field) {
+            if (!state.sweeping) {
+                const sweeping = state.sweeping = {};
+                const sweep = () => {
+                    if (state.sweeping === sweeping)
+                        state.sweep();
+                };
+                field.addEventListener("focus", () => requestAnimationFrame(() => requestAnimationFrame(sweep)),
+                                       { once: true });
+                setTimeout(sweep, 1000);
             }
+        } else {
+            state.sweep();
         }
     },
 
